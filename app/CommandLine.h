@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// What the command line asks for: at most one URL, the first plain argument.
+struct CCommandLineInfo {
+    std::string url;
+};
+
+// Arguments that begin with "-" are the toolkit's flags; the first other argument is the URL.
+// "/" begins a path here, not a flag.
+CCommandLineInfo ParseCommandLine(const std::vector<std::string>& arguments);

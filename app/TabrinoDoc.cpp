@@ -1,0 +1,3 @@
+#include "app/TabrinoDoc.h"
+
+wxIMPLEMENT_DYNAMIC_CLASS(CTabrinoDoc, wxObject);

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+class wxWindow;
+
+namespace browser {
+
+// Command ids carried by the command-state event.
+constexpr long kCommandUpdate = -1;
+constexpr long kCommandForward = 1;
+constexpr long kCommandBack = 2;
+
+class BrowserControl;
+
+// What a control tells its page. Calls arrive synchronously on the UI thread.
+class BrowserEvents {
+  public:
+    virtual ~BrowserEvents() = default;
+    // Every navigation, inner frames included. Setting cancel stops it.
+    virtual void OnBeforeNavigate2(const std::string& url, bool& cancel) = 0;
+    virtual void OnNavigateComplete2(const std::string& url) = 0;
+    virtual void OnDocumentComplete(const std::string& url) = 0;
+    virtual void OnTitleChange(const std::string& text) = 0;
+    virtual void OnCommandStateChange(long command, bool enable) = 0;
+    // The page sets target to the control of a page made for the new window, or leaves it
+    // null (and may set cancel) when it has none.
+    virtual void OnNewWindow2(BrowserControl*& target, bool& cancel) = 0;
+    virtual void OnStatusTextChange(const std::string& text) = 0;
+};
+
+struct FindOptions {
+    bool forward = true;
+    bool matchCase = false;
+};
+
+// The operations of one embedded browser. Every page owns exactly one.
+class BrowserControl {
+  public:
+    virtual ~BrowserControl() = default;
+
+    // The window that shows the page; a child of the parent given at creation.
+    virtual wxWindow* GetWindow() = 0;
+
+    virtual void GoHome() = 0;
+    // Loads what a user typed or a program passed: the control decides what it means.
+    virtual void Navigate2(const std::string& url) = 0;
+    virtual void GoBack() = 0;
+    virtual void GoForward() = 0;
+    virtual void Stop() = 0;
+    virtual void Refresh() = 0;
+    virtual void GoSearch() = 0;
+    virtual std::string GetLocationURL() const = 0;
+    // Identity handed back from a new-window event.
+    virtual BrowserControl* GetApplication() { return this; }
+
+    // Text size level 0 to 4; nullopt when the control cannot tell.
+    virtual std::optional<int> GetTextSizeLevel() const = 0;
+    virtual bool SetTextSizeLevel(int level) = 0;
+
+    virtual void Cut() = 0;
+    virtual void Copy() = 0;
+    virtual void Paste() = 0;
+    virtual void SelectAll() = 0;
+
+    // Asks where to save, then saves the page.
+    virtual void SaveAs() = 0;
+    virtual void Print() = 0;
+
+    // Highlights the next match; the callback (possibly called later) says whether one was found.
+    virtual void FindText(const std::string& text, FindOptions options,
+                          std::function<void(bool found)> done) = 0;
+    virtual void FindFinish() = 0;
+
+    virtual bool HasDocument() const = 0;
+    // The main document's source as the engine received it, converted to UTF-8 text; nullopt
+    // when there is no document. The callback may run after this returns.
+    virtual void GetDocumentSource(std::function<void(std::optional<std::string>)> done) = 0;
+
+    virtual void SetRegisterAsBrowser(bool on) = 0;
+    virtual bool GetRegisterAsBrowser() const = 0;
+};
+
+// Makes controls; the program installs one for the real engine, tests install a fake.
+class ControlFactory {
+  public:
+    virtual ~ControlFactory() = default;
+    virtual std::unique_ptr<BrowserControl> Create(wxWindow* parent, BrowserEvents& events) = 0;
+    // Lets the engine start on the first page before the rest of the window exists. The next
+    // control made adopts that start; what its page then asks for (home, or this same text)
+    // does not start a second load.
+    virtual void Prepare(const std::string& firstUrl) {}
+};
+
+void InstallControlFactory(ControlFactory* factory);
+ControlFactory* InstalledControlFactory();
+
+}  // namespace browser

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+namespace browser {
+
+// The web control's own settings (start page, search page), kept in a small file of their
+// own beside the program's profile. The Internet options dialog edits them.
+struct BrowserSettings {
+    static constexpr const char* kBuiltInStartPage = "tabrino://start/";
+    static constexpr const char* kDefaultSearchPage = "https://www.baidu.com/s?wd=%s";
+
+    std::string startPage = kBuiltInStartPage;
+    std::string searchPage = kDefaultSearchPage;
+
+    static std::string DefaultPath();  // $XDG_CONFIG_HOME/Zentrop/TabrinoBrowser.conf
+    // Missing file or values give the defaults.
+    static BrowserSettings Load(const std::string& path = DefaultPath());
+    bool Save(const std::string& path = DefaultPath()) const;
+
+    // Where "go to the search page" goes: the search page with no words.
+    std::string SearchHomeUrl() const;
+};
+
+}  // namespace browser

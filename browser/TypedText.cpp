@@ -1,0 +1,153 @@
+#include "browser/TypedText.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <string_view>
+
+namespace browser {
+namespace {
+
+std::string_view Trim(std::string_view text) {
+    const auto isSpace = [](unsigned char c) { return std::isspace(c) != 0; };
+    while (!text.empty() && isSpace(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && isSpace(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+std::string Lower(std::string_view text) {
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return out;
+}
+
+// The scheme before the first ':' if the text starts like one ("http", "about"...).
+std::string_view SchemeOf(std::string_view text) {
+    const auto colon = text.find(':');
+    if (colon == std::string_view::npos || colon == 0) {
+        return {};
+    }
+    const auto scheme = text.substr(0, colon);
+    if (!std::isalpha(static_cast<unsigned char>(scheme.front()))) {
+        return {};
+    }
+    const bool valid = std::all_of(scheme.begin(), scheme.end(), [](unsigned char c) {
+        return std::isalnum(c) || c == '+' || c == '-' || c == '.';
+    });
+    return valid ? scheme : std::string_view{};
+}
+
+bool IsUrlWithScheme(std::string_view text) {
+    const auto scheme = SchemeOf(text);
+    if (scheme.empty()) {
+        return false;
+    }
+    if (text.substr(scheme.size() + 1).starts_with("//")) {
+        return true;
+    }
+    // Schemes written without "//".
+    static constexpr std::array<std::string_view, 7> opaque = {
+        "about", "data", "javascript", "mailto", "blob", "view-source", "tabrino"};
+    const auto lower = Lower(scheme);
+    return std::find(opaque.begin(), opaque.end(), lower) != opaque.end();
+}
+
+bool IsHostLabelChar(unsigned char c) {
+    return std::isalnum(c) || c == '-' || c >= 0x80;
+}
+
+bool IsPort(std::string_view text) {
+    return !text.empty() && text.size() <= 5 &&
+           std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
+}
+
+// "example.org", "localhost:8080/x", "127.0.0.1/a.html", "[::1]:80": a host, maybe a port
+// and a path, and no white space anywhere.
+bool LooksLikeHost(std::string_view text) {
+    if (std::any_of(text.begin(), text.end(), [](unsigned char c) { return std::isspace(c); })) {
+        return false;
+    }
+    auto authority = text.substr(0, text.find_first_of("/?#"));
+    if (authority.starts_with("[")) {
+        const auto close = authority.find(']');
+        if (close == std::string_view::npos) {
+            return false;
+        }
+        const auto rest = authority.substr(close + 1);
+        return rest.empty() || (rest.front() == ':' && IsPort(rest.substr(1)));
+    }
+    const auto colon = authority.rfind(':');
+    if (colon != std::string_view::npos) {
+        if (!IsPort(authority.substr(colon + 1))) {
+            return false;
+        }
+        authority = authority.substr(0, colon);
+    }
+    if (authority.empty()) {
+        return false;
+    }
+    if (Lower(authority) == "localhost") {
+        return true;
+    }
+    if (authority.find('.') == std::string_view::npos || authority.front() == '.' ||
+        authority.back() == '.' || authority.find("..") != std::string_view::npos) {
+        return false;
+    }
+    return std::all_of(authority.begin(), authority.end(),
+                       [](unsigned char c) { return IsHostLabelChar(c) || c == '.'; });
+}
+
+}  // namespace
+
+std::string PercentEncode(const std::string& text, bool keepSlashes) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const unsigned char c : text) {
+        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~' ||
+            (keepSlashes && c == '/')) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 0xF];
+        }
+    }
+    return out;
+}
+
+std::string FileUrlForPath(const std::string& absolutePath) {
+    return "file://" + PercentEncode(absolutePath, true);
+}
+
+std::string SearchUrl(const std::string& searchPage, const std::string& words) {
+    const auto encoded = PercentEncode(words, false);
+    const auto mark = searchPage.find("%s");
+    if (mark == std::string::npos) {
+        return searchPage + encoded;
+    }
+    return searchPage.substr(0, mark) + encoded + searchPage.substr(mark + 2);
+}
+
+std::string UrlForTypedText(const std::string& text, const TypedTextRules& rules) {
+    const std::string trimmed(Trim(text));
+    if (trimmed.empty()) {
+        return {};
+    }
+    if (IsUrlWithScheme(trimmed)) {
+        return trimmed;
+    }
+    if (trimmed.front() == '/' && rules.pathExists && rules.pathExists(trimmed)) {
+        return FileUrlForPath(trimmed);
+    }
+    if (LooksLikeHost(trimmed)) {
+        return "http://" + trimmed;
+    }
+    return SearchUrl(rules.searchPage, trimmed);
+}
+
+}  // namespace browser

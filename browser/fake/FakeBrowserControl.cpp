@@ -1,0 +1,341 @@
+#include "browser/fake/FakeBrowserControl.h"
+
+#include <wx/window.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "browser/BrowserSettings.h"
+#include "browser/TextSize.h"
+#include "browser/TypedText.h"
+
+namespace browser {
+namespace {
+
+// The titles of the real control's own pages.
+constexpr const char* kLoadFailedTitle = "无法显示此网页";
+constexpr const char* kCrashedTitle = "此网页的进程意外终止";
+
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+}  // namespace
+
+FakeBrowserControl::FakeBrowserControl(wxWindow* parent, BrowserEvents& events,
+                                       std::shared_ptr<const FakeSite> site,
+                                       std::optional<std::string> preparedText)
+    : window(new wxWindow(parent, wxID_ANY, wxPoint(0, 0), parent->GetClientSize(), wxBORDER_NONE)),
+      events(events),
+      site(std::move(site)),
+      prepared(std::move(preparedText)) {
+    window->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& event) {
+        if (event.GetEventObject() == window) {
+            window = nullptr;
+        }
+        event.Skip();
+    });
+    if (prepared) {
+        LoadTypedText(prepared->empty() ? BrowserSettings::Load().startPage : *prepared);
+    }
+}
+
+FakeBrowserControl::~FakeBrowserControl() {
+    if (window != nullptr) {
+        window->Destroy();
+    }
+}
+
+void FakeBrowserControl::LoadTypedText(const std::string& text) {
+    const auto url = UrlForTypedText(text, {BrowserSettings::Load().searchPage, {}});
+    if (!url.empty()) {
+        StartLoad(url, LoadKind::New);
+    }
+}
+
+void FakeBrowserControl::GoHome() {
+    calls.emplace_back("GoHome");
+    if (prepared && !homeSkipped) {
+        homeSkipped = true;
+        if (prepared->empty()) {
+            prepared.reset();
+        }
+        return;
+    }
+    prepared.reset();
+    LoadTypedText(BrowserSettings::Load().startPage);
+}
+
+void FakeBrowserControl::Navigate2(const std::string& url) {
+    calls.push_back("Navigate2 " + url);
+    if (prepared && !prepared->empty() && *prepared == url) {
+        prepared.reset();
+        return;
+    }
+    prepared.reset();
+    LoadTypedText(url);
+}
+
+void FakeBrowserControl::GoBack() {
+    calls.emplace_back("GoBack");
+    prepared.reset();
+    if (historyIndex > 0) {
+        StartLoad(history[historyIndex - 1], LoadKind::History, historyIndex - 1);
+    }
+}
+
+void FakeBrowserControl::GoForward() {
+    calls.emplace_back("GoForward");
+    prepared.reset();
+    if (historyIndex + 1 < static_cast<int>(history.size())) {
+        StartLoad(history[historyIndex + 1], LoadKind::History, historyIndex + 1);
+    }
+}
+
+void FakeBrowserControl::Stop() {
+    calls.emplace_back("Stop");
+    prepared.reset();
+    if (!loading) {
+        return;
+    }
+    CancelLoad();
+    // The engine goes back to the shown document's address a moment later.
+    Post([this] { location = shownUrl; });
+}
+
+void FakeBrowserControl::Refresh() {
+    calls.emplace_back("Refresh");
+    prepared.reset();
+    if (!shownUrl.empty()) {
+        StartLoad(shownUrl, LoadKind::Reload);
+    }
+}
+
+void FakeBrowserControl::GoSearch() {
+    calls.emplace_back("GoSearch");
+    prepared.reset();
+    StartLoad(BrowserSettings::Load().SearchHomeUrl(), LoadKind::New);
+}
+
+bool FakeBrowserControl::SetTextSizeLevel(int level) {
+    calls.push_back("SetTextSizeLevel " + std::to_string(level));
+    if (level < 0 || level >= kTextSizeLevels) {
+        return false;
+    }
+    textSizeLevel = level;
+    return true;
+}
+
+void FakeBrowserControl::FindText(const std::string& text, FindOptions options,
+                                  std::function<void(bool found)> done) {
+    calls.push_back("FindText " + text);
+    if (text.empty()) {
+        if (done) {
+            done(false);
+        }
+        return;
+    }
+    const bool found = options.matchCase
+                           ? shownSource.find(text) != std::string::npos
+                           : Lower(shownSource).find(Lower(text)) != std::string::npos;
+    if (window != nullptr && done) {
+        window->CallAfter([done, found] { done(found); });
+    }
+}
+
+void FakeBrowserControl::GetDocumentSource(std::function<void(std::optional<std::string>)> done) {
+    calls.emplace_back("GetDocumentSource");
+    if (!HasDocument()) {
+        done(std::nullopt);
+        return;
+    }
+    if (window != nullptr) {
+        window->CallAfter([done, source = shownSource] { done(source); });
+    }
+}
+
+void FakeBrowserControl::SetRegisterAsBrowser(bool on) {
+    calls.push_back(std::string("SetRegisterAsBrowser ") + (on ? "on" : "off"));
+    registeredAsBrowser = on;
+}
+
+std::vector<std::string> FakeBrowserControl::BackList() const {
+    if (historyIndex <= 0) {
+        return {};
+    }
+    return {history.begin(), history.begin() + historyIndex};
+}
+
+std::vector<std::string> FakeBrowserControl::ForwardList() const {
+    if (historyIndex < 0) {
+        return {};
+    }
+    return {history.begin() + historyIndex + 1, history.end()};
+}
+
+bool FakeBrowserControl::FireBeforeNavigate(const std::string& url) {
+    bool cancel = false;
+    events.OnBeforeNavigate2(url, cancel);
+    return cancel;
+}
+
+void FakeBrowserControl::FireNavigateComplete(const std::string& url) {
+    events.OnNavigateComplete2(url);
+}
+
+void FakeBrowserControl::FireDocumentComplete(const std::string& url) {
+    events.OnDocumentComplete(url);
+}
+
+void FakeBrowserControl::FireTitleChange(const std::string& text) {
+    events.OnTitleChange(text);
+}
+
+void FakeBrowserControl::FireCommandState(long command, bool enable) {
+    events.OnCommandStateChange(command, enable);
+}
+
+void FakeBrowserControl::FireStatusText(const std::string& text) {
+    events.OnStatusTextChange(text);
+}
+
+BrowserControl* FakeBrowserControl::FireNewWindow(const std::string& url) {
+    BrowserControl* target = nullptr;
+    bool cancel = false;
+    events.OnNewWindow2(target, cancel);
+    if (cancel || target == nullptr) {
+        return target;
+    }
+    auto* const fake = dynamic_cast<FakeBrowserControl*>(target->GetApplication());
+    if (fake != nullptr && fake != this && !url.empty()) {
+        // As the engine does: the target's view is made anew for the request.
+        fake->CancelLoad();
+        fake->prepared.reset();
+        fake->history.clear();
+        fake->historyIndex = -1;
+        fake->reportedBack.reset();
+        fake->reportedForward.reset();
+        fake->shownUrl.clear();
+        fake->shownSource.clear();
+        fake->StartLoad(url, LoadKind::New);
+    }
+    return target;
+}
+
+void FakeBrowserControl::Crash() {
+    CancelLoad();
+    StartLoad(shownUrl, LoadKind::OwnPage);
+}
+
+void FakeBrowserControl::CancelLoad() {
+    steps.clear();
+    loading = false;
+    stepPosted = false;
+    ++generation;
+}
+
+void FakeBrowserControl::Post(std::function<void()> step) {
+    steps.push_back(std::move(step));
+    Schedule();
+}
+
+void FakeBrowserControl::Schedule() {
+    if (stepPosted || window == nullptr) {
+        return;
+    }
+    stepPosted = true;
+    window->CallAfter([this, weak = std::weak_ptr<bool>(alive), posted = generation] {
+        if (weak.lock() && posted == generation) {
+            RunNextStep();
+        }
+    });
+}
+
+void FakeBrowserControl::RunNextStep() {
+    stepPosted = false;
+    if (steps.empty()) {
+        return;
+    }
+    const auto step = std::move(steps.front());
+    steps.pop_front();
+    step();
+    if (!steps.empty()) {
+        Schedule();
+    }
+}
+
+void FakeBrowserControl::QueryCommandState() {
+    const bool back = historyIndex > 0;
+    const bool forward = historyIndex + 1 < static_cast<int>(history.size());
+    if (reportedForward != forward) {
+        reportedForward = forward;
+        FireCommandState(kCommandForward, forward);
+    }
+    if (reportedBack != back) {
+        reportedBack = back;
+        FireCommandState(kCommandBack, back);
+    }
+}
+
+void FakeBrowserControl::StartLoad(const std::string& url, LoadKind kind, int toIndex) {
+    CancelLoad();
+    loading = true;
+    const FakePage page = site->PageFor(url);
+    if (kind != LoadKind::Reload && kind != LoadKind::OwnPage) {
+        location = url;
+    }
+    if (kind == LoadKind::History) {
+        Post([this, toIndex] {
+            historyIndex = toIndex;
+            QueryCommandState();
+        });
+    }
+    if (kind != LoadKind::OwnPage) {
+        Post([this, url] {
+            if (FireBeforeNavigate(url)) {
+                CancelLoad();
+                location = shownUrl;
+            }
+        });
+    }
+    // The engine looks at its history as the load starts.
+    Post([this] { QueryCommandState(); });
+    if (page.hangs && kind != LoadKind::OwnPage) {
+        return;
+    }
+    // Our own page after a crash is a history entry of its own, as in the engine.
+    if (kind == LoadKind::New || kind == LoadKind::OwnPage) {
+        Post([this, url] {
+            history.resize(static_cast<std::size_t>(historyIndex + 1));
+            history.push_back(url);
+            historyIndex = static_cast<int>(history.size()) - 1;
+            QueryCommandState();
+        });
+    }
+    const bool ownPage = kind == LoadKind::OwnPage || page.unreachable;
+    Post([this, url, source = ownPage ? std::string() : page.source] {
+        shownUrl = url;
+        shownSource = source;
+        location = url;
+        FireNavigateComplete(url);
+    });
+    if (!ownPage) {
+        for (const auto& frame : page.frames) {
+            Post([this, frame] { FireBeforeNavigate(frame); });
+        }
+    }
+    const std::string title = kind == LoadKind::OwnPage ? kCrashedTitle
+                              : page.unreachable        ? kLoadFailedTitle
+                                                        : page.title;
+    if (!title.empty()) {
+        Post([this, title] { FireTitleChange(title); });
+    }
+    Post([this, url] {
+        loading = false;
+        FireDocumentComplete(url);
+    });
+}
+
+}  // namespace browser

@@ -1,0 +1,116 @@
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "browser/BrowserControl.h"
+#include "browser/fake/FakeSite.h"
+
+namespace browser {
+
+// A browser control without an engine, for tests. It writes down every call, keeps a
+// location, a text size, a history and the register flag, and loads pages of a scripted
+// site with exactly the events, in the order, that the WebKitGTK control gives them, one
+// event per turn of the event loop (never from inside the call that started the load).
+// The Fire... calls raise single events at once, for tests that script them by hand.
+class FakeBrowserControl : public BrowserControl {
+  public:
+    // preparedText: a load the factory was asked to start before this control existed.
+    FakeBrowserControl(wxWindow* parent, BrowserEvents& events,
+                       std::shared_ptr<const FakeSite> site,
+                       std::optional<std::string> preparedText = std::nullopt);
+    ~FakeBrowserControl() override;
+
+    wxWindow* GetWindow() override { return window; }
+
+    void GoHome() override;
+    void Navigate2(const std::string& url) override;
+    void GoBack() override;
+    void GoForward() override;
+    void Stop() override;
+    void Refresh() override;
+    void GoSearch() override;
+    std::string GetLocationURL() const override { return location; }
+
+    std::optional<int> GetTextSizeLevel() const override { return textSizeLevel; }
+    bool SetTextSizeLevel(int level) override;
+
+    void Cut() override { calls.emplace_back("Cut"); }
+    void Copy() override { calls.emplace_back("Copy"); }
+    void Paste() override { calls.emplace_back("Paste"); }
+    void SelectAll() override { calls.emplace_back("SelectAll"); }
+    void SaveAs() override { calls.emplace_back("SaveAs"); }
+    void Print() override { calls.emplace_back("Print"); }
+
+    void FindText(const std::string& text, FindOptions options,
+                  std::function<void(bool found)> done) override;
+    void FindFinish() override { calls.emplace_back("FindFinish"); }
+
+    bool HasDocument() const override { return !shownUrl.empty(); }
+    // The shown page's text; nullopt without a document.
+    void GetDocumentSource(std::function<void(std::optional<std::string>)> done) override;
+
+    void SetRegisterAsBrowser(bool on) override;
+    bool GetRegisterAsBrowser() const override { return registeredAsBrowser; }
+
+    // What was called, one line each: "Navigate2 http://x", "SetTextSizeLevel 3", "GoBack".
+    const std::vector<std::string>& Calls() const { return calls; }
+    void ClearCalls() { calls.clear(); }
+    bool IsLoading() const { return !steps.empty() || loading; }
+    // Oldest first, the current entry in neither.
+    std::vector<std::string> BackList() const;
+    std::vector<std::string> ForwardList() const;
+
+    // Single events, raised at once. FireBeforeNavigate returns the page's cancel flag.
+    bool FireBeforeNavigate(const std::string& url);
+    void FireNavigateComplete(const std::string& url);
+    void FireDocumentComplete(const std::string& url);
+    void FireTitleChange(const std::string& text);
+    void FireCommandState(long command, bool enable);
+    void FireStatusText(const std::string& text);
+    // The page is asked for a new window and hands back a target (or null). When the target
+    // is a fake control and url is given, the target loads url as the engine would.
+    BrowserControl* FireNewWindow(const std::string& url = {});
+    // The page's web process dies: it shows the crashed-process page.
+    void Crash();
+
+  private:
+    enum class LoadKind { New, History, Reload, OwnPage };
+
+    void StartLoad(const std::string& url, LoadKind kind, int historyIndex = -1);
+    void CancelLoad();
+    void Post(std::function<void()> step);
+    void Schedule();
+    void RunNextStep();
+    void QueryCommandState();
+    void LoadTypedText(const std::string& text);
+
+    wxWindow* window = nullptr;
+    BrowserEvents& events;
+    std::shared_ptr<const FakeSite> site;
+    std::optional<std::string> prepared;
+    bool homeSkipped = false;
+
+    std::vector<std::string> calls;
+    std::string location;
+    std::string shownUrl;
+    std::string shownSource;
+    std::vector<std::string> history;
+    int historyIndex = -1;
+    std::optional<bool> reportedBack;
+    std::optional<bool> reportedForward;
+    int textSizeLevel = 2;
+    bool registeredAsBrowser = false;
+
+    std::deque<std::function<void()>> steps;
+    bool loading = false;
+    bool stepPosted = false;
+    unsigned generation = 0;
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+};
+
+}  // namespace browser

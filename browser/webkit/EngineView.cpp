@@ -1,0 +1,427 @@
+#include "browser/webkit/EngineView.h"
+
+#include <wx/event.h>
+
+#include "browser/BrowserSettings.h"
+#include "browser/webkit/DocumentText.h"
+#include "browser/webkit/ErrorPages.h"
+#include "browser/webkit/StartPage.h"
+#include "browser/webkit/WebKitControl.h"
+#include "platform/DiagLog.h"
+
+namespace browser {
+namespace {
+
+// Our pages live at the failing address but belong to the program's own origin.
+constexpr const char* kOwnPagesBase = "tabrino://error/";
+
+const char* TerminationName(WebKitWebProcessTerminationReason reason) {
+    switch (reason) {
+        case WEBKIT_WEB_PROCESS_CRASHED:
+            return "crashed";
+        case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT:
+            return "exceeded-memory-limit";
+        case WEBKIT_WEB_PROCESS_TERMINATED_BY_API:
+            return "terminated-by-api";
+    }
+    return "unknown";
+}
+
+// Errors that are no failure to show: a stop, a load the policy turned away, a download.
+bool IsQuietFailure(const GError* error) {
+    return g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
+           g_error_matches(error, WEBKIT_POLICY_ERROR,
+                           WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE) ||
+           g_error_matches(error, WEBKIT_PLUGIN_ERROR, WEBKIT_PLUGIN_ERROR_WILL_HANDLE_LOAD);
+}
+
+std::string ContentTypeOf(WebKitWebResource* resource) {
+    WebKitURIResponse* const response = webkit_web_resource_get_response(resource);
+    if (response == nullptr) {
+        return {};
+    }
+    if (SoupMessageHeaders* const headers = webkit_uri_response_get_http_headers(response)) {
+        if (const char* type = soup_message_headers_get_one(headers, "Content-Type")) {
+            return type;
+        }
+    }
+    const char* const mime = webkit_uri_response_get_mime_type(response);
+    return mime != nullptr ? mime : "";
+}
+
+template <typename Done>
+struct Request {
+    Done done;
+    std::string detail;
+};
+
+template <typename Done>
+gpointer Pass(Done done, std::string detail = {}) {
+    return std::make_unique<Request<Done>>(Request<Done>{std::move(done), std::move(detail)})
+        .release();
+}
+
+template <typename Done>
+std::unique_ptr<Request<Done>> Take(gpointer data) {
+    return std::unique_ptr<Request<Done>>(static_cast<Request<Done>*>(data));
+}
+
+using SourceDone = std::function<void(std::optional<std::string>)>;
+using SaveDone = std::function<void(bool)>;
+
+void SourceArrived(GObject* source, GAsyncResult* result, gpointer data) {
+    const auto request = Take<SourceDone>(data);
+    gsize length = 0;
+    g_autoptr(GError) error = nullptr;
+    g_autofree guchar* bytes =
+        webkit_web_resource_get_data_finish(WEBKIT_WEB_RESOURCE(source), result, &length, &error);
+    if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
+        return;
+    }
+    if (bytes == nullptr) {
+        request->done(std::nullopt);
+        return;
+    }
+    request->done(
+        DocumentTextAsUtf8({reinterpret_cast<const char*>(bytes), length}, request->detail));
+}
+
+void DocumentBytesArrived(GObject* source, GAsyncResult* result, gpointer data) {
+    const auto request = Take<SaveDone>(data);
+    gsize length = 0;
+    g_autoptr(GError) error = nullptr;
+    g_autofree guchar* bytes =
+        webkit_web_resource_get_data_finish(WEBKIT_WEB_RESOURCE(source), result, &length, &error);
+    if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
+        return;
+    }
+    const bool written =
+        bytes != nullptr &&
+        g_file_set_contents(request->detail.c_str(), reinterpret_cast<const gchar*>(bytes),
+                            static_cast<gssize>(length), nullptr);
+    request->done(written);
+}
+
+void ArchiveSaved(GObject* source, GAsyncResult* result, gpointer data) {
+    const auto request = Take<SaveDone>(data);
+    g_autoptr(GError) error = nullptr;
+    const bool saved = webkit_web_view_save_to_file_finish(WEBKIT_WEB_VIEW(source), result, &error);
+    if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
+        return;
+    }
+    request->done(saved);
+}
+
+}  // namespace
+
+EngineView::EngineView(GtkWidget* view)
+    : widget(AdoptSunk(view)), cancellable(g_cancellable_new()) {
+    GObject* const object = G_OBJECT(widget.get());
+    g_signal_connect(object, "decide-policy", G_CALLBACK(&EngineView::OnDecidePolicy), this);
+    g_signal_connect(object, "load-changed", G_CALLBACK(&EngineView::OnLoadChanged), this);
+    g_signal_connect(object, "load-failed", G_CALLBACK(&EngineView::OnLoadFailed), this);
+    g_signal_connect(object, "load-failed-with-tls-errors", G_CALLBACK(&EngineView::OnTlsFailed),
+                     this);
+    g_signal_connect(object, "notify::title", G_CALLBACK(&EngineView::OnTitle), this);
+    g_signal_connect(object, "mouse-target-changed", G_CALLBACK(&EngineView::OnMouseTarget), this);
+    g_signal_connect(object, "leave-notify-event", G_CALLBACK(&EngineView::OnLeave), this);
+    g_signal_connect(object, "create", G_CALLBACK(&EngineView::OnCreate), this);
+    g_signal_connect(object, "web-process-terminated", G_CALLBACK(&EngineView::OnTerminated), this);
+    g_signal_connect(webkit_web_view_get_back_forward_list(View()), "changed",
+                     G_CALLBACK(&EngineView::OnHistoryChanged), this);
+    WebKitFindController* const finder = webkit_web_view_get_find_controller(View());
+    g_signal_connect(finder, "found-text", G_CALLBACK(&EngineView::OnFound), this);
+    g_signal_connect(finder, "failed-to-find-text", G_CALLBACK(&EngineView::OnNotFound), this);
+}
+
+EngineView::~EngineView() {
+    g_cancellable_cancel(cancellable.get());
+    g_signal_handlers_disconnect_by_data(webkit_web_view_get_find_controller(View()), this);
+    g_signal_handlers_disconnect_by_data(webkit_web_view_get_back_forward_list(View()), this);
+    g_signal_handlers_disconnect_by_data(widget.get(), this);
+}
+
+void EngineView::Attach(BrowserEvents& sink, wxEvtHandler& loop) {
+    events = &sink;
+    if (queued.empty()) {
+        return;
+    }
+    flushPending = true;
+    loop.CallAfter([this, weak = std::weak_ptr<bool>(alive)] {
+        if (weak.lock()) {
+            Flush();
+        }
+    });
+}
+
+void EngineView::Flush() {
+    // Events raised while these are delivered queue up behind them.
+    while (!queued.empty()) {
+        const Event event = std::move(queued.front());
+        queued.pop_front();
+        event(*events);
+    }
+    flushPending = false;
+}
+
+void EngineView::Deliver(Event event) {
+    if (events != nullptr && !flushPending) {
+        event(*events);
+        return;
+    }
+    queued.push_back(std::move(event));
+}
+
+bool EngineView::BeforeNavigate(const std::string& url) {
+    if (events != nullptr && !flushPending) {
+        bool cancel = false;
+        events->OnBeforeNavigate2(url, cancel);
+        return cancel;
+    }
+    // Nobody could have said no: it goes ahead and the page hears of it later.
+    queued.push_back([url](BrowserEvents& sink) {
+        bool ignored = false;
+        sink.OnBeforeNavigate2(url, ignored);
+    });
+    return false;
+}
+
+std::string EngineView::Uri() const {
+    const char* const uri = webkit_web_view_get_uri(View());
+    return uri != nullptr ? uri : "";
+}
+
+void EngineView::Load(const std::string& url) {
+    webkit_web_view_load_uri(View(), url.c_str());
+}
+
+void EngineView::QueryCommandState() {
+    const bool forward = webkit_web_view_can_go_forward(View());
+    const bool back = webkit_web_view_can_go_back(View());
+    if (canGoForward != forward) {
+        canGoForward = forward;
+        Deliver([forward](BrowserEvents& sink) {
+            sink.OnCommandStateChange(kCommandForward, forward);
+        });
+    }
+    if (canGoBack != back) {
+        canGoBack = back;
+        Deliver([back](BrowserEvents& sink) { sink.OnCommandStateChange(kCommandBack, back); });
+    }
+}
+
+void EngineView::SetStatus(const std::string& text) {
+    if (text == status) {
+        return;
+    }
+    status = text;
+    Deliver([text](BrowserEvents& sink) { sink.OnStatusTextChange(text); });
+}
+
+void EngineView::ShowOwnPage(const std::string& html, const std::string& uri) {
+    webkit_web_view_load_alternate_html(View(), html.c_str(), uri.c_str(), kOwnPagesBase);
+}
+
+gboolean EngineView::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                    WebKitPolicyDecisionType type, EngineView* self) {
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+        // The request goes on to "create", where the page decides.
+        webkit_policy_decision_use(decision);
+        return TRUE;
+    }
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+        return FALSE;
+    }
+    WebKitNavigationAction* const action = webkit_navigation_policy_decision_get_navigation_action(
+        WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const std::string url =
+        webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    if (url.starts_with(kSearchRelayUrl)) {
+        webkit_policy_decision_ignore(decision);
+        self->Load(SearchUrlForRelay(url, BrowserSettings::Load().searchPage));
+        return TRUE;
+    }
+    if (self->BeforeNavigate(url)) {
+        webkit_policy_decision_ignore(decision);
+    } else {
+        webkit_policy_decision_use(decision);
+    }
+    return TRUE;
+}
+
+void EngineView::OnLoadChanged(WebKitWebView*, WebKitLoadEvent loadEvent, EngineView* self) {
+    self->QueryCommandState();
+    switch (loadEvent) {
+        case WEBKIT_LOAD_STARTED:
+            self->committed = false;
+            break;
+        case WEBKIT_LOAD_REDIRECTED:
+            break;
+        case WEBKIT_LOAD_COMMITTED:
+            self->committed = true;
+            self->hasDocument = true;
+            self->Deliver(
+                [url = self->Uri()](BrowserEvents& sink) { sink.OnNavigateComplete2(url); });
+            break;
+        case WEBKIT_LOAD_FINISHED:
+            // A load that failed or stopped before it showed anything completes no document.
+            if (self->committed) {
+                self->Deliver(
+                    [url = self->Uri()](BrowserEvents& sink) { sink.OnDocumentComplete(url); });
+            }
+            break;
+    }
+}
+
+gboolean EngineView::OnLoadFailed(WebKitWebView*, WebKitLoadEvent loadEvent, gchar* uri,
+                                  GError* error, EngineView* self) {
+    if (IsQuietFailure(error)) {
+        return FALSE;
+    }
+    // After commit the document already shows what arrived: keep it.
+    if (loadEvent != WEBKIT_LOAD_COMMITTED) {
+        self->ShowOwnPage(LoadFailedPage(uri, LoadFailureReason(error)), uri);
+    }
+    return TRUE;
+}
+
+gboolean EngineView::OnTlsFailed(WebKitWebView*, gchar* uri, GTlsCertificate*,
+                                 GTlsCertificateFlags problems, EngineView* self) {
+    self->ShowOwnPage(InsecureConnectionPage(uri, problems), uri);
+    return TRUE;
+}
+
+void EngineView::OnTitle(WebKitWebView* view, GParamSpec*, EngineView* self) {
+    // The engine clears the title whenever a new document starts; that is no title of a page.
+    const char* const title = webkit_web_view_get_title(view);
+    if (title != nullptr && title[0] != '\0') {
+        self->Deliver(
+            [text = std::string(title)](BrowserEvents& sink) { sink.OnTitleChange(text); });
+    }
+}
+
+void EngineView::OnHistoryChanged(WebKitBackForwardList*, WebKitBackForwardListItem*, gpointer,
+                                  EngineView* self) {
+    self->QueryCommandState();
+}
+
+void EngineView::OnMouseTarget(WebKitWebView*, WebKitHitTestResult* hit, guint, EngineView* self) {
+    const char* const link = webkit_hit_test_result_context_is_link(hit)
+                                 ? webkit_hit_test_result_get_link_uri(hit)
+                                 : nullptr;
+    self->SetStatus(link != nullptr ? link : "");
+}
+
+gboolean EngineView::OnLeave(GtkWidget*, GdkEventCrossing* crossing, EngineView* self) {
+    // The engine says nothing when the pointer leaves the view.
+    if (crossing->detail != GDK_NOTIFY_INFERIOR) {
+        self->SetStatus("");
+    }
+    return FALSE;
+}
+
+GtkWidget* EngineView::OnCreate(WebKitWebView*, WebKitNavigationAction*, EngineView* self) {
+    if (self->events == nullptr || self->flushPending) {
+        return nullptr;
+    }
+    BrowserControl* target = nullptr;
+    bool cancel = false;
+    self->events->OnNewWindow2(target, cancel);
+    if (cancel || target == nullptr) {
+        return nullptr;
+    }
+    auto* const control = dynamic_cast<WebKitControl*>(target->GetApplication());
+    return control != nullptr ? control->TakeNewWindow(*self) : nullptr;
+}
+
+void EngineView::OnTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
+                              EngineView* self) {
+    const std::string uri = self->Uri();
+    platform::DiagLog::Write("web-process-terminated",
+                             {{"reason", TerminationName(reason)}, {"url", uri}});
+    if (reason != WEBKIT_WEB_PROCESS_TERMINATED_BY_API) {
+        self->ShowOwnPage(CrashedPage(uri), uri);
+    }
+}
+
+void EngineView::OnFound(WebKitFindController*, guint, EngineView* self) {
+    self->FindAnswered(true);
+}
+
+void EngineView::OnNotFound(WebKitFindController*, EngineView* self) {
+    self->FindAnswered(false);
+}
+
+void EngineView::FindAnswered(bool found) {
+    if (findAnswers.empty()) {
+        return;
+    }
+    const auto done = std::move(findAnswers.front());
+    findAnswers.pop_front();
+    if (done) {
+        done(found);
+    }
+}
+
+void EngineView::FindText(const std::string& text, FindOptions options,
+                          std::function<void(bool)> done) {
+    WebKitFindController* const finder = webkit_web_view_get_find_controller(View());
+    unsigned flags = WEBKIT_FIND_OPTIONS_WRAP_AROUND;
+    if (!options.matchCase) {
+        flags |= WEBKIT_FIND_OPTIONS_CASE_INSENSITIVE;
+    }
+    if (!options.forward) {
+        flags |= WEBKIT_FIND_OPTIONS_BACKWARDS;
+    }
+    findAnswers.push_back(std::move(done));
+    // The same search again moves on to the next match.
+    if (text == lastFindText && flags == lastFindFlags) {
+        webkit_find_controller_search_next(finder);
+        return;
+    }
+    lastFindText = text;
+    lastFindFlags = flags;
+    webkit_find_controller_search(finder, text.c_str(), flags, G_MAXUINT);
+}
+
+void EngineView::FindFinish() {
+    webkit_find_controller_search_finish(webkit_web_view_get_find_controller(View()));
+    lastFindText.clear();
+}
+
+bool EngineView::HasDocument() const {
+    return hasDocument && webkit_web_view_get_main_resource(View()) != nullptr;
+}
+
+void EngineView::GetDocumentSource(std::function<void(std::optional<std::string>)> done) {
+    if (!HasDocument()) {
+        done(std::nullopt);
+        return;
+    }
+    WebKitWebResource* const resource = webkit_web_view_get_main_resource(View());
+    webkit_web_resource_get_data(resource, cancellable.get(), &SourceArrived,
+                                 Pass<SourceDone>(std::move(done), ContentTypeOf(resource)));
+}
+
+void EngineView::SaveDocument(const std::string& path, std::function<void(bool)> done) {
+    if (!HasDocument()) {
+        done(false);
+        return;
+    }
+    WebKitWebResource* const resource = webkit_web_view_get_main_resource(View());
+    webkit_web_resource_get_data(resource, cancellable.get(), &DocumentBytesArrived,
+                                 Pass<SaveDone>(std::move(done), path));
+}
+
+void EngineView::SaveArchive(const std::string& path, std::function<void(bool)> done) {
+    g_autoptr(GFile) file = g_file_new_for_path(path.c_str());
+    webkit_web_view_save_to_file(View(), file, WEBKIT_SAVE_MODE_MHTML, cancellable.get(),
+                                 &ArchiveSaved, Pass<SaveDone>(std::move(done)));
+}
+
+void EngineView::RunScript(const std::string& script) {
+    webkit_web_view_evaluate_javascript(View(), script.c_str(), -1, nullptr, nullptr,
+                                        cancellable.get(), nullptr, nullptr);
+}
+
+}  // namespace browser

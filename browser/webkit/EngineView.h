@@ -1,0 +1,95 @@
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "browser/BrowserControl.h"
+#include "browser/webkit/GObjectPtr.h"
+
+class wxEvtHandler;
+
+namespace browser {
+
+// One engine view and what its signals mean to a page. It turns them into the page's
+// events (held back while no page listens yet), and shows our own pages where the engine
+// could not show the document: a failed load, a bad certificate, a crashed web process.
+class EngineView {
+  public:
+    // Takes a new view (its floating reference) and keeps it alive.
+    explicit EngineView(GtkWidget* view);
+    ~EngineView();
+    EngineView(const EngineView&) = delete;
+    EngineView& operator=(const EngineView&) = delete;
+
+    WebKitWebView* View() const { return WEBKIT_WEB_VIEW(widget.get()); }
+    GtkWidget* Widget() const { return widget.get(); }
+
+    // Events go to the page from now on. Those that happened before are delivered in order
+    // from loop's next turn, ahead of any later one.
+    void Attach(BrowserEvents& events, wxEvtHandler& loop);
+
+    void Load(const std::string& url);
+    void FindText(const std::string& text, FindOptions options, std::function<void(bool)> done);
+    void FindFinish();
+    bool HasDocument() const;
+    void GetDocumentSource(std::function<void(std::optional<std::string>)> done);
+    // The main resource's bytes as received, written to path; done says whether it worked.
+    void SaveDocument(const std::string& path, std::function<void(bool)> done);
+    // The page with its resources as one MHTML file.
+    void SaveArchive(const std::string& path, std::function<void(bool)> done);
+    void RunScript(const std::string& script);
+
+  private:
+    using Event = std::function<void(BrowserEvents&)>;
+
+    static gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                   WebKitPolicyDecisionType type, EngineView* self);
+    static void OnLoadChanged(WebKitWebView*, WebKitLoadEvent loadEvent, EngineView* self);
+    static gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent loadEvent, gchar* uri,
+                                 GError* error, EngineView* self);
+    static gboolean OnTlsFailed(WebKitWebView*, gchar* uri, GTlsCertificate*,
+                                GTlsCertificateFlags problems, EngineView* self);
+    static void OnTitle(WebKitWebView*, GParamSpec*, EngineView* self);
+    static void OnHistoryChanged(WebKitBackForwardList*, WebKitBackForwardListItem*, gpointer,
+                                 EngineView* self);
+    static void OnMouseTarget(WebKitWebView*, WebKitHitTestResult* hit, guint, EngineView* self);
+    static gboolean OnLeave(GtkWidget*, GdkEventCrossing* crossing, EngineView* self);
+    static GtkWidget* OnCreate(WebKitWebView*, WebKitNavigationAction*, EngineView* self);
+    static void OnTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
+                             EngineView* self);
+    static void OnFound(WebKitFindController*, guint, EngineView* self);
+    static void OnNotFound(WebKitFindController*, EngineView* self);
+
+    bool BeforeNavigate(const std::string& url);
+    void Deliver(Event event);
+    void Flush();
+    void QueryCommandState();
+    void SetStatus(const std::string& text);
+    void ShowOwnPage(const std::string& html, const std::string& uri);
+    void FindAnswered(bool found);
+    std::string Uri() const;
+
+    GObjectPtr<GtkWidget> widget;
+    GObjectPtr<GCancellable> cancellable;
+    BrowserEvents* events = nullptr;
+    bool flushPending = false;
+    std::deque<Event> queued;
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+
+    bool committed = false;    // the load under way has shown its document
+    bool hasDocument = false;  // some document has been shown
+    std::optional<bool> canGoBack;
+    std::optional<bool> canGoForward;
+    std::string status;
+
+    std::deque<std::function<void(bool)>> findAnswers;
+    std::string lastFindText;
+    unsigned lastFindFlags = 0;
+};
+
+}  // namespace browser

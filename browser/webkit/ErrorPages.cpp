@@ -1,0 +1,137 @@
+#include "browser/webkit/ErrorPages.h"
+
+#include <gio/gio.h>
+
+#include <array>
+#include <utility>
+
+namespace browser {
+namespace {
+
+static_assert(unsigned{kTlsUnknownCa} == unsigned{G_TLS_CERTIFICATE_UNKNOWN_CA});
+static_assert(unsigned{kTlsBadIdentity} == unsigned{G_TLS_CERTIFICATE_BAD_IDENTITY});
+static_assert(unsigned{kTlsNotActivated} == unsigned{G_TLS_CERTIFICATE_NOT_ACTIVATED});
+static_assert(unsigned{kTlsExpired} == unsigned{G_TLS_CERTIFICATE_EXPIRED});
+static_assert(unsigned{kTlsRevoked} == unsigned{G_TLS_CERTIFICATE_REVOKED});
+static_assert(unsigned{kTlsInsecure} == unsigned{G_TLS_CERTIFICATE_INSECURE});
+static_assert(unsigned{kTlsGenericError} == unsigned{G_TLS_CERTIFICATE_GENERIC_ERROR});
+
+constexpr std::array<std::pair<unsigned, const char*>, 7> kTlsTexts = {{
+    {kTlsUnknownCa, "网站的证书不是由受信任的机构颁发的。"},
+    {kTlsBadIdentity, "网站的证书与网站的地址不符。"},
+    {kTlsNotActivated, "网站的证书尚未生效。"},
+    {kTlsExpired, "网站的证书已过期。"},
+    {kTlsRevoked, "网站的证书已被吊销。"},
+    {kTlsInsecure, "网站的证书使用了不安全的算法。"},
+    {kTlsGenericError, "网站的证书有错误。"},
+}};
+
+// Shared look of every page of ours: plain, readable, no scripts.
+std::string Page(const std::string& title, const std::string& body) {
+    return "<!DOCTYPE html>\n<html lang=\"zh-CN\"><head><meta charset=\"utf-8\"><title>" +
+           HtmlEscape(title) +
+           "</title><style>"
+           "body{font-family:\"Noto Sans CJK SC\",\"WenQuanYi Zen Hei\",sans-serif;"
+           "color:#1f2933;background:#f5f7fa;margin:0}"
+           "main{max-width:640px;margin:12vh auto 0;padding:0 24px}"
+           "h1{font-size:24px;font-weight:600}p,li{font-size:15px;line-height:1.6}"
+           ".url{word-break:break-all;color:#5f6b7a}a{color:#2f6fd6}"
+           "</style></head><body><main><h1>" +
+           HtmlEscape(title) + "</h1>" + body + "</main></body></html>\n";
+}
+
+std::string UrlLine(const std::string& url) {
+    return "<p class=\"url\">" + HtmlEscape(url) + "</p>";
+}
+
+}  // namespace
+
+std::string HtmlEscape(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&#39;";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> TlsProblemTexts(unsigned problems) {
+    std::vector<std::string> texts;
+    for (const auto& [bit, text] : kTlsTexts) {
+        if ((problems & bit) != 0) {
+            texts.emplace_back(text);
+        }
+    }
+    if (texts.empty()) {
+        texts.emplace_back("无法确认网站的证书。");
+    }
+    return texts;
+}
+
+std::string LoadFailureReason(const GError* error) {
+    if (error == nullptr) {
+        return "发生了未知错误。";
+    }
+    if (error->domain == G_IO_ERROR) {
+        switch (error->code) {
+            case G_IO_ERROR_CONNECTION_REFUSED:
+                return "服务器拒绝了连接。";
+            case G_IO_ERROR_HOST_NOT_FOUND:
+                return "找不到服务器。";
+            case G_IO_ERROR_NOT_FOUND:
+                return "找不到该文件。";
+            case G_IO_ERROR_TIMED_OUT:
+                return "连接超时。";
+            case G_IO_ERROR_NETWORK_UNREACHABLE:
+            case G_IO_ERROR_HOST_UNREACHABLE:
+                return "无法访问网络。";
+            default:
+                break;
+        }
+    }
+    return std::string("发生了错误：") + (error->message != nullptr ? error->message : "");
+}
+
+std::string LoadFailedPage(const std::string& url, const std::string& reason) {
+    return Page(kLoadFailedTitle, UrlLine(url) + "<p>" + HtmlEscape(reason) +
+                                      "</p><p>请检查地址是否正确，然后刷新此网页。</p>");
+}
+
+std::string InsecureConnectionPage(const std::string& url, unsigned problems) {
+    std::string reasons;
+    for (const auto& text : TlsProblemTexts(problems)) {
+        reasons += "<li>" + HtmlEscape(text) + "</li>";
+    }
+    return Page(kInsecureTitle, UrlLine(url) +
+                                    "<p>无法确认此网站的身份，为保护您的信息，没有打开此网页。"
+                                    "原因：</p><ul>" +
+                                    reasons + "</ul>");
+}
+
+std::string CrashedPage(const std::string& url) {
+    std::string body = UrlLine(url) + "<p>显示此网页的进程意外终止。</p>";
+    if (!url.empty()) {
+        body += "<p><a href=\"" + HtmlEscape(url) + "\">重新加载</a></p>";
+    }
+    return Page(kCrashedTitle, body);
+}
+
+}  // namespace browser

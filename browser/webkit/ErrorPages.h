@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+typedef struct _GError GError;
+
+namespace browser {
+
+// The pages this program shows in place of a document the engine could not show. Each is a
+// whole UTF-8 HTML document with a <title>, scripts are never needed.
+
+inline constexpr const char* kLoadFailedTitle = "无法显示此网页";
+inline constexpr const char* kInsecureTitle = "此连接不安全";
+inline constexpr const char* kCrashedTitle = "此网页的进程意外终止";
+
+// What was wrong with a server's certificate, bit for bit as GLib reports it.
+enum TlsProblem : unsigned {
+    kTlsUnknownCa = 1u << 0,
+    kTlsBadIdentity = 1u << 1,
+    kTlsNotActivated = 1u << 2,
+    kTlsExpired = 1u << 3,
+    kTlsRevoked = 1u << 4,
+    kTlsInsecure = 1u << 5,
+    kTlsGenericError = 1u << 6,
+};
+
+// One sentence per problem, in bit order; a generic sentence when no bit is known.
+std::vector<std::string> TlsProblemTexts(unsigned problems);
+
+// Why a load failed, in words a user can act on.
+std::string LoadFailureReason(const GError* error);
+
+std::string LoadFailedPage(const std::string& url, const std::string& reason);
+// Offers no way on to the site: a bad certificate is never accepted.
+std::string InsecureConnectionPage(const std::string& url, unsigned problems);
+// Offers a link that loads the page again (a new process is started for it).
+std::string CrashedPage(const std::string& url);
+
+std::string HtmlEscape(const std::string& text);
+
+}  // namespace browser

@@ -1,0 +1,155 @@
+#include "browser/webkit/WebKitEngine.h"
+
+#include <webkit2/webkit2.h>
+
+#include <array>
+#include <cstdlib>
+
+#include "browser/BrowserSettings.h"
+#include "browser/webkit/StartPage.h"
+#include "platform/DiagLog.h"
+#include "platform/XdgDirs.h"
+
+namespace browser {
+namespace {
+
+constexpr const char* kScheme = "tabrino";
+
+// The sandbox only works where bubblewrap can make its namespaces; WebKit would fail every
+// web process otherwise, so try one tiny sandbox first.
+bool BubblewrapWorks() {
+    g_autofree gchar* bwrap = g_find_program_in_path("bwrap");
+    g_autofree gchar* proxy = g_find_program_in_path("xdg-dbus-proxy");
+    if (bwrap == nullptr || proxy == nullptr) {
+        return false;
+    }
+    std::array<const gchar*, 16> argv = {bwrap,
+                                         "--ro-bind",
+                                         "/",
+                                         "/",
+                                         "--dev",
+                                         "/dev",
+                                         "--proc",
+                                         "/proc",
+                                         "--unshare-pid",
+                                         "--unshare-ipc",
+                                         "--unshare-uts",
+                                         "--unshare-net",
+                                         "--die-with-parent",
+                                         "true",
+                                         nullptr};
+    gint status = -1;
+    const gboolean spawned = g_spawn_sync(
+        nullptr, const_cast<gchar**>(argv.data()), nullptr,
+        static_cast<GSpawnFlags>(G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL), nullptr,
+        nullptr, nullptr, nullptr, &status, nullptr);
+    return spawned && g_spawn_check_wait_status(status, nullptr);
+}
+
+// Without a session bus there is no accessibility bus either; a sandboxed web process would
+// complain on every start that it cannot reach one, so tell it there is none.
+void SkipUnreachableAccessibilityBus() {
+    if (std::getenv("WEBKIT_A11Y_BUS_ADDRESS") != nullptr ||
+        std::getenv("DBUS_SESSION_BUS_ADDRESS") != nullptr) {
+        return;
+    }
+    g_autofree gchar* socket = g_build_filename(g_get_user_runtime_dir(), "bus", nullptr);
+    if (!g_file_test(socket, G_FILE_TEST_EXISTS)) {
+        g_setenv("WEBKIT_A11Y_BUS_ADDRESS", "", FALSE);
+    }
+}
+
+// Without a GPU render node, GL is drawn by the CPU; compositing that way makes the engine
+// take seconds to leave a rich page (the start page, for one), drawing directly does not.
+bool HasRenderNode() {
+    g_autoptr(GDir) devices = g_dir_open("/dev/dri", 0, nullptr);
+    if (devices == nullptr) {
+        return false;
+    }
+    for (const gchar* name = g_dir_read_name(devices); name != nullptr;
+         name = g_dir_read_name(devices)) {
+        if (g_str_has_prefix(name, "renderD")) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void Respond(WebKitURISchemeRequest* request, const std::string& html) {
+    g_autoptr(GBytes) bytes = g_bytes_new(html.data(), html.size());
+    g_autoptr(GInputStream) stream = g_memory_input_stream_new_from_bytes(bytes);
+    g_autoptr(WebKitURISchemeResponse) response =
+        webkit_uri_scheme_response_new(stream, static_cast<gint64>(html.size()));
+    webkit_uri_scheme_response_set_content_type(response, "text/html; charset=utf-8");
+    webkit_uri_scheme_request_finish_with_response(request, response);
+}
+
+void ServeScheme(WebKitURISchemeRequest* request, gpointer) {
+    const std::string uri = webkit_uri_scheme_request_get_uri(request);
+    if (IsStartPageUrl(uri)) {
+        Respond(request, StartPageHtml(BrowserSettings::Load().searchPage));
+        return;
+    }
+    g_autoptr(GError) error =
+        g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "No such page of the program");
+    webkit_uri_scheme_request_finish_error(request, error);
+}
+
+}  // namespace
+
+std::shared_ptr<WebKitEngine> WebKitEngine::Get() {
+    // One profile for the whole run: its network process and storage stay up until exit.
+    static const auto engine = std::make_shared<WebKitEngine>(Key{});
+    return engine;
+}
+
+WebKitEngine::WebKitEngine(Key) {
+    const std::string dataDir = platform::ProfileDir(platform::DataHome()) + "/Tabrino";
+    const std::string cacheDir = platform::ProfileDir(platform::CacheHome()) + "/Tabrino";
+    platform::MakeDirs(dataDir);
+    platform::MakeDirs(cacheDir);
+    SkipUnreachableAccessibilityBus();
+
+    g_autoptr(WebKitWebsiteDataManager) data = webkit_website_data_manager_new(
+        "base-data-directory", dataDir.c_str(), "base-cache-directory", cacheDir.c_str(), nullptr);
+    webkit_website_data_manager_set_tls_errors_policy(data, WEBKIT_TLS_ERRORS_POLICY_FAIL);
+    context.reset(webkit_web_context_new_with_website_data_manager(data));
+
+    // Before the first web process starts, or it has no effect.
+    const bool sandboxed = BubblewrapWorks();
+    webkit_web_context_set_sandbox_enabled(context.get(), sandboxed);
+    platform::DiagLog::Write("engine-profile", {{"data", dataDir}, {"cache", cacheDir}},
+                             {{"sandbox", sandboxed ? 1 : 0}});
+
+    WebKitCookieManager* const cookies = webkit_web_context_get_cookie_manager(context.get());
+    const std::string cookieFile = dataDir + "/cookies.sqlite";
+    webkit_cookie_manager_set_persistent_storage(cookies, cookieFile.c_str(),
+                                                 WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+
+    webkit_web_context_register_uri_scheme(context.get(), kScheme, &ServeScheme, nullptr, nullptr);
+    WebKitSecurityManager* const security = webkit_web_context_get_security_manager(context.get());
+    webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
+    // Sites cannot open or embed the program's own pages.
+    webkit_security_manager_register_uri_scheme_as_display_isolated(security, kScheme);
+
+    settings.reset(webkit_settings_new());
+    webkit_settings_set_zoom_text_only(settings.get(), TRUE);
+    webkit_settings_set_enable_html5_local_storage(settings.get(), TRUE);
+    if (!HasRenderNode()) {
+        webkit_settings_set_hardware_acceleration_policy(settings.get(),
+                                                         WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    }
+}
+
+WebKitEngine::~WebKitEngine() = default;
+
+GtkWidget* WebKitEngine::NewView() const {
+    return GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context.get(), "settings",
+                                   settings.get(), nullptr));
+}
+
+GtkWidget* WebKitEngine::NewRelatedView(WebKitWebView* opener) {
+    return webkit_web_view_new_with_related_view(opener);
+}
+
+}  // namespace browser

@@ -1,0 +1,42 @@
+#include "browser/webkit/WebKitFactory.h"
+
+#include "browser/BrowserSettings.h"
+#include "browser/webkit/EngineView.h"
+#include "browser/webkit/WebKitControl.h"
+#include "browser/webkit/WebKitEngine.h"
+
+namespace browser {
+
+WebKitFactory::WebKitFactory() = default;
+
+WebKitFactory::~WebKitFactory() = default;
+
+WebKitEngine& WebKitFactory::Engine() {
+    if (!engine) {
+        engine = WebKitEngine::Get();
+    }
+    return *engine;
+}
+
+std::unique_ptr<BrowserControl> WebKitFactory::Create(wxWindow* parent, BrowserEvents& events) {
+    if (parent == nullptr) {
+        return nullptr;
+    }
+    Engine();
+    auto control = std::make_unique<WebKitControl>(engine, parent, events, std::move(prepared),
+                                                   std::move(preparedText));
+    preparedText.reset();
+    return control;
+}
+
+void WebKitFactory::Prepare(const std::string& firstUrl) {
+    const auto url = UrlToLoad(firstUrl.empty() ? BrowserSettings::Load().startPage : firstUrl);
+    if (url.empty()) {
+        return;
+    }
+    prepared = std::make_unique<EngineView>(Engine().NewView());
+    preparedText = firstUrl;
+    prepared->Load(url);
+}
+
+}  // namespace browser

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "browser/BrowserControl.h"
+
+namespace browser {
+
+class EngineView;
+class WebKitEngine;
+
+// Makes the WebKitGTK controls of the program; all of them share one engine profile.
+class WebKitFactory : public ControlFactory {
+  public:
+    WebKitFactory();
+    ~WebKitFactory() override;
+
+    std::unique_ptr<BrowserControl> Create(wxWindow* parent, BrowserEvents& events) override;
+    // Makes the first view and starts its load at once, so the web process starts while
+    // the rest of the window is built.
+    void Prepare(const std::string& firstUrl) override;
+
+  private:
+    WebKitEngine& Engine();
+
+    std::shared_ptr<WebKitEngine> engine;
+    std::unique_ptr<EngineView> prepared;
+    std::optional<std::string> preparedText;
+};
+
+}  // namespace browser

@@ -1,0 +1,16 @@
+# Fails when a source file outside browser/webkit/ includes a WebKit header.
+file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR}
+    ${SOURCE_DIR}/*.h ${SOURCE_DIR}/*.hpp ${SOURCE_DIR}/*.cpp ${SOURCE_DIR}/*.cc)
+set(offenders "")
+foreach(file IN LISTS sources)
+    if(file MATCHES "^(build[^/]*|browser/webkit|bench/bare)/")
+        continue()
+    endif()
+    file(STRINGS ${SOURCE_DIR}/${file} hits REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](webkit2?|webkitgtk|JavaScriptCore|jsc)/")
+    if(hits)
+        list(APPEND offenders ${file})
+    endif()
+endforeach()
+if(offenders)
+    message(FATAL_ERROR "WebKit headers may only be included under browser/webkit/: ${offenders}")
+endif()

@@ -1,0 +1,71 @@
+#include "frame/AddressBox.h"
+
+bool CAddressBox::Create(wxWindow* parent, wxWindowID id, const wxPoint& position,
+                         const wxSize& size) {
+    if (!wxComboBox::Create(parent, id, wxEmptyString, position, size, 0, nullptr,
+                            wxCB_DROPDOWN | wxTE_PROCESS_ENTER)) {
+        return false;
+    }
+    Bind(wxEVT_TEXT, &CAddressBox::OnText, this);
+    Bind(wxEVT_KEY_DOWN, &CAddressBox::OnKeyDown, this);
+    return true;
+}
+
+void CAddressBox::ShowLocation(const std::string& url) {
+    const wxString text = wxString::FromUTF8(url);
+    ChangeValue(text);
+    lastText = text;
+    hasUndo = false;
+}
+
+void CAddressBox::ReplaceSelection(const wxString& text) {
+    const wxString before = GetValue();
+    long from = 0;
+    long to = 0;
+    GetSelection(&from, &to);
+    // One change for undo, however many text events the replacement sends.
+    quiet = true;
+    Replace(from, to, text);
+    quiet = false;
+    RememberChangeFrom(before);
+}
+
+std::string CAddressBox::GetSelectedText() const {
+    long from = 0;
+    long to = 0;
+    GetSelection(&from, &to);
+    return GetRange(from, to).utf8_string();
+}
+
+void CAddressBox::Undo() {
+    if (!hasUndo) {
+        return;
+    }
+    const wxString current = GetValue();
+    ChangeValue(undoText);
+    SetInsertionPointEnd();
+    // A second undo takes the change back again, as in a classic edit.
+    undoText = current;
+    lastText = GetValue();
+}
+
+void CAddressBox::OnText(wxCommandEvent& event) {
+    event.Skip();
+    if (!quiet && GetValue() != lastText) {
+        RememberChangeFrom(lastText);
+    }
+}
+
+void CAddressBox::RememberChangeFrom(const wxString& before) {
+    undoText = before;
+    hasUndo = true;
+    lastText = GetValue();
+}
+
+void CAddressBox::OnKeyDown(wxKeyEvent& event) {
+    if (event.GetModifiers() == wxMOD_CONTROL && event.GetKeyCode() == 'Z') {
+        Undo();
+        return;
+    }
+    event.Skip();
+}

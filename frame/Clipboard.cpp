@@ -1,0 +1,54 @@
+#include "frame/Clipboard.h"
+
+#include <wx/clipbrd.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// The length of the longest prefix of at most limit bytes that ends on a character boundary.
+std::size_t WholeCharacters(const std::string& text, std::size_t limit) {
+    if (limit >= text.size()) {
+        return text.size();
+    }
+    std::size_t end = limit;
+    // Continuation bytes look like 10xxxxxx: step back to the start of that character.
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
+        --end;
+    }
+    return end;
+}
+
+}  // namespace
+
+bool CClipboard::GetText(char* buffer, std::size_t size, wxWindow* owner) const {
+    if (buffer == nullptr || size == 0) {
+        return false;
+    }
+    wxClipboardLocker locker;
+    if (!locker || !wxTheClipboard->IsSupported(wxDF_UNICODETEXT)) {
+        return false;
+    }
+    wxTextDataObject data;
+    if (!wxTheClipboard->GetData(data)) {
+        return false;
+    }
+    std::string text = data.GetText().utf8_string();
+    // The text ends at its own NUL, as the block would.
+    text.resize(std::strlen(text.c_str()));
+    const std::size_t block = text.size() + 1;
+    const std::size_t copied = WholeCharacters(text, std::min(block, size - 1));
+    std::memcpy(buffer, text.data(), copied);
+    buffer[copied] = '\0';
+    return true;
+}
+
+bool CClipboard::SetText(const std::string& text, wxWindow* owner) const {
+    wxClipboardLocker locker;
+    if (!locker) {
+        return false;
+    }
+    wxTheClipboard->Clear();
+    return wxTheClipboard->SetData(new wxTextDataObject(wxString::FromUTF8(text)));
+}

@@ -1,0 +1,21 @@
+#include "frame/HandOffReceiver.h"
+
+#include <wx/evtloop.h>
+
+HandOffReceiver::HandOffReceiver(const std::string& windowClass,
+                                 platform::RendezvousHandler& handler)
+    : listener(platform::RendezvousListener::Listen(windowClass, handler)) {
+    if (listener != nullptr) {
+        source.reset(wxEventLoopBase::AddSourceForFD(listener->Fd(), this, wxEVENT_SOURCE_INPUT));
+    }
+}
+
+HandOffReceiver::~HandOffReceiver() {
+    // The watch goes before the socket it watches.
+    source.reset();
+    listener.reset();
+}
+
+void HandOffReceiver::OnReadWaiting() {
+    listener->OnReadable();
+}

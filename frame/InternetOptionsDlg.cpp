@@ -1,0 +1,189 @@
+#include "frame/InternetOptionsDlg.h"
+
+#include <wx/button.h>
+#include <wx/sizer.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <utility>
+
+namespace {
+
+constexpr int kEditWidth = 380;
+
+wxString Text(const std::string& text) {
+    return wxString::FromUTF8(text);
+}
+
+// The trimmed text of an edit, or the fallback when that is empty.
+std::string ValueOr(const wxTextCtrl& edit, const std::string& fallback) {
+    wxString value = edit.GetValue();
+    value.Trim().Trim(false);
+    return value.empty() ? fallback : value.utf8_string();
+}
+
+// A label and its edit on one line.
+wxSizer* LabelledEdit(wxWindow* parent, const wxString& label, wxTextCtrl* edit) {
+    auto* const row = new wxBoxSizer(wxHORIZONTAL);
+    row->Add(new wxStaticText(parent, wxID_STATIC, label), wxSizerFlags().Centre().Border(wxRIGHT));
+    row->Add(edit, wxSizerFlags(1).Centre());
+    return row;
+}
+
+}  // namespace
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(CInternetOptionsDlg, wxDialog)
+    EVT_BUTTON(CInternetOptionsDlg::IDC_USE_CURRENT_PAGE, CInternetOptionsDlg::OnUseCurrentPage)
+    EVT_BUTTON(CInternetOptionsDlg::IDC_USE_DEFAULT_PAGE, CInternetOptionsDlg::OnUseDefaultPage)
+    EVT_BUTTON(CInternetOptionsDlg::IDC_CLEAR_HISTORY, CInternetOptionsDlg::OnClearHistory)
+    EVT_BUTTON(CInternetOptionsDlg::IDC_DELETE_COOKIES, CInternetOptionsDlg::OnDeleteCookies)
+    EVT_BUTTON(CInternetOptionsDlg::IDC_DELETE_TEMPORARY_FILES,
+               CInternetOptionsDlg::OnDeleteTemporaryFiles)
+    EVT_BUTTON(wxID_OK, CInternetOptionsDlg::OnOK)
+wxEND_EVENT_TABLE()
+    // clang-format on
+
+    CInternetOptionsDlg::CInternetOptionsDlg(wxWindow* parent, std::string currentUrl,
+                                             InternetOptionsActions actions,
+                                             std::string settingsPath)
+    : wxDialog(parent, wxID_ANY, "Internet选项"),
+      currentUrl(std::move(currentUrl)),
+      actions(std::move(actions)),
+      settingsPath(std::move(settingsPath)) {
+    auto* const top = new wxBoxSizer(wxVERTICAL);
+    top->Add(MakeStartPageBox(), wxSizerFlags().Expand().Border());
+    top->Add(MakeSearchPageBox(), wxSizerFlags().Expand().Border());
+    top->Add(MakeHistoryBox(), wxSizerFlags().Expand().Border());
+    note = new wxStaticText(this, wxID_STATIC, wxEmptyString);
+    top->Add(note, wxSizerFlags().Expand().Border(wxLEFT | wxRIGHT));
+    top->Add(MakeButtons(), wxSizerFlags().Expand().Border());
+    SetSizerAndFit(top);
+    CentreOnParent();
+
+    const auto settings = browser::BrowserSettings::Load(this->settingsPath);
+    startPage->ChangeValue(Text(settings.startPage));
+    searchPage->ChangeValue(Text(settings.searchPage));
+}
+
+wxSizer* CInternetOptionsDlg::MakeStartPageBox() {
+    auto* const box = new wxStaticBoxSizer(wxVERTICAL, this, "主页");
+    wxWindow* const inside = box->GetStaticBox();
+    box->Add(new wxStaticText(inside, wxID_STATIC, "启动时和点“首页”时打开的网页："),
+             wxSizerFlags().Border(wxLEFT | wxRIGHT | wxTOP));
+    startPage = new wxTextCtrl(inside, IDC_START_PAGE, wxEmptyString, wxDefaultPosition,
+                               wxSize(kEditWidth, -1));
+    box->Add(LabelledEdit(inside, "地址(&R)：", startPage), wxSizerFlags().Expand().Border());
+
+    auto* const buttons = new wxBoxSizer(wxHORIZONTAL);
+    auto* const useCurrent = new wxButton(inside, IDC_USE_CURRENT_PAGE, "使用当前页");
+    useCurrent->Enable(!currentUrl.empty());
+    buttons->Add(useCurrent, wxSizerFlags().Border(wxRIGHT));
+    buttons->Add(new wxButton(inside, IDC_USE_DEFAULT_PAGE, "使用默认页"));
+    box->Add(buttons, wxSizerFlags().Right().Border(wxLEFT | wxRIGHT | wxBOTTOM));
+    return box;
+}
+
+wxSizer* CInternetOptionsDlg::MakeSearchPageBox() {
+    auto* const box = new wxStaticBoxSizer(wxVERTICAL, this, "搜索");
+    wxWindow* const inside = box->GetStaticBox();
+    box->Add(
+        new wxStaticText(inside, wxID_STATIC, "搜索时打开的网页，地址中的 %s 换成要搜索的词："),
+        wxSizerFlags().Border(wxLEFT | wxRIGHT | wxTOP));
+    searchPage = new wxTextCtrl(inside, IDC_SEARCH_PAGE, wxEmptyString, wxDefaultPosition,
+                                wxSize(kEditWidth, -1));
+    box->Add(LabelledEdit(inside, "地址(&S)：", searchPage), wxSizerFlags().Expand().Border());
+    return box;
+}
+
+wxSizer* CInternetOptionsDlg::MakeHistoryBox() {
+    auto* const box = new wxStaticBoxSizer(wxVERTICAL, this, "浏览历史记录");
+    wxWindow* const inside = box->GetStaticBox();
+    box->Add(new wxStaticText(inside, wxID_STATIC, "删除访问过的网页的记录、Cookie 和临时文件："),
+             wxSizerFlags().Border(wxLEFT | wxRIGHT | wxTOP));
+    auto* const buttons = new wxBoxSizer(wxHORIZONTAL);
+    buttons->Add(MakeActionButton(inside, IDC_CLEAR_HISTORY, "清除历史记录", actions.clearHistory),
+                 wxSizerFlags().Border(wxRIGHT));
+    buttons->Add(MakeActionButton(inside, IDC_DELETE_COOKIES, "删除 Cookie", actions.deleteCookies),
+                 wxSizerFlags().Border(wxRIGHT));
+    buttons->Add(MakeActionButton(inside, IDC_DELETE_TEMPORARY_FILES, "删除临时文件",
+                                  actions.deleteTemporaryFiles));
+    box->Add(buttons, wxSizerFlags().Right().Border());
+    return box;
+}
+
+wxButton* CInternetOptionsDlg::MakeActionButton(wxWindow* parent, int id, const wxString& label,
+                                                const std::function<void()>& action) {
+    auto* const button = new wxButton(parent, id, label);
+    button->Enable(static_cast<bool>(action));
+    return button;
+}
+
+wxSizer* CInternetOptionsDlg::MakeButtons() {
+    auto* const buttons = new wxStdDialogButtonSizer();
+    auto* const ok = new wxButton(this, wxID_OK, "确定");
+    ok->SetDefault();
+    buttons->AddButton(ok);
+    buttons->AddButton(new wxButton(this, wxID_CANCEL, "取消"));
+    buttons->Realize();
+    return buttons;
+}
+
+bool CInternetOptionsDlg::Apply() {
+    // From the stored settings, so whatever else they hold is kept.
+    auto settings = browser::BrowserSettings::Load(settingsPath);
+    settings.startPage = ValueOr(*startPage, browser::BrowserSettings::kBuiltInStartPage);
+    settings.searchPage = ValueOr(*searchPage, browser::BrowserSettings::kDefaultSearchPage);
+    if (!settings.Save(settingsPath)) {
+        note->SetLabelText("无法保存设置：不能写入 " + Text(settingsPath));
+        Layout();
+        return false;
+    }
+    return true;
+}
+
+wxString CInternetOptionsDlg::GetNote() const {
+    return note->GetLabelText();
+}
+
+void CInternetOptionsDlg::RunAction(const std::function<void()>& action, const wxString& done) {
+    if (!action) {
+        return;
+    }
+    action();
+    note->SetLabelText(done);
+    Layout();
+}
+
+void CInternetOptionsDlg::OnUseCurrentPage(wxCommandEvent& event) {
+    startPage->SetValue(Text(currentUrl));
+}
+
+void CInternetOptionsDlg::OnUseDefaultPage(wxCommandEvent& event) {
+    startPage->SetValue(browser::BrowserSettings::kBuiltInStartPage);
+}
+
+void CInternetOptionsDlg::OnClearHistory(wxCommandEvent& event) {
+    RunAction(actions.clearHistory, "已清除历史记录。");
+}
+
+void CInternetOptionsDlg::OnDeleteCookies(wxCommandEvent& event) {
+    RunAction(actions.deleteCookies, "已删除 Cookie。");
+}
+
+void CInternetOptionsDlg::OnDeleteTemporaryFiles(wxCommandEvent& event) {
+    RunAction(actions.deleteTemporaryFiles, "已删除临时文件。");
+}
+
+void CInternetOptionsDlg::OnOK(wxCommandEvent& event) {
+    if (Apply()) {
+        EndDialog(wxID_OK);
+    }
+}
+
+bool ShowInternetOptions(wxWindow* parent, const std::string& currentUrl,
+                         InternetOptionsActions actions) {
+    CInternetOptionsDlg dialog(parent, currentUrl, std::move(actions));
+    return dialog.ShowModal() == wxID_OK;
+}

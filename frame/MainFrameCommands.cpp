@@ -1,0 +1,314 @@
+// The frame's commands and the states their menu items and buttons show.
+#include <wx/fdrepdlg.h>
+#include <wx/menu.h>
+
+#include <array>
+#include <utility>
+
+#include "browser/TextSize.h"
+#include "frame/AddressBox.h"
+#include "frame/Clipboard.h"
+#include "frame/CommandStates.h"
+#include "frame/MainFrame.h"
+#include "kit/CCJReBar.h"
+#include "kit/CCJStatusBar.h"
+#include "kit/CCJToolBar.h"
+#include "kit/KitEvents.h"
+#include "pages/IEView.h"
+#include "res/Menus.h"
+#include "res/ResourceIds.h"
+
+namespace {
+
+using browser::BrowserControl;
+
+// Commands that call one operation of the active page's control.
+constexpr std::array<std::pair<int, void (BrowserControl::*)()>, 10> kPageCommands = {{
+    {res::ID_GO_BACK, &BrowserControl::GoBack},
+    {res::ID_GO_FORWARD, &BrowserControl::GoForward},
+    {res::ID_STOP, &BrowserControl::Stop},
+    {res::ID_REFRESH, &BrowserControl::Refresh},
+    {res::ID_GO_HOME, &BrowserControl::GoHome},
+    {res::ID_GO_SEARCH, &BrowserControl::GoSearch},
+    {res::ID_PRINT_PAGE, &BrowserControl::Print},
+    {res::ID_SAVE_AS, &BrowserControl::SaveAs},
+    {res::ID_SELECT_ALL, &BrowserControl::SelectAll},
+    {res::ID_SET_DEFAULT_BROWSER, nullptr},
+}};
+
+constexpr std::array<int, 19> kCommandsWithState = {res::ID_GO_BACK,
+                                                    res::ID_GO_FORWARD,
+                                                    res::ID_ZOOM_LARGEST,
+                                                    res::ID_ZOOM_LARGER,
+                                                    res::ID_ZOOM_MEDIUM,
+                                                    res::ID_ZOOM_SMALLER,
+                                                    res::ID_ZOOM_SMALLEST,
+                                                    res::ID_SET_DEFAULT_BROWSER,
+                                                    res::ID_VIEW_TOOLBAR,
+                                                    res::ID_VIEW_STATUS_BAR,
+                                                    res::ID_VIEW_ADDRESS_BAR,
+                                                    res::ID_VIEW_PAGE_TITLE,
+                                                    res::ID_ACTIVATE_NEW_WINDOW,
+                                                    res::ID_OPEN_URL,
+                                                    res::ID_SAVE_PAGE,
+                                                    res::ID_EDIT_UNDO,
+                                                    res::ID_EDIT_CUT,
+                                                    res::ID_EDIT_COPY,
+                                                    res::ID_EDIT_PASTE};
+
+// A classic edit's paste limit: a 1024-byte buffer of which 1023 bytes are offered.
+constexpr std::size_t kPasteBufferBytes = 1024;
+
+int LevelOfZoomCommand(int command) {
+    switch (command) {
+        case res::ID_ZOOM_LARGEST:
+            return 4;
+        case res::ID_ZOOM_LARGER:
+            return 3;
+        case res::ID_ZOOM_MEDIUM:
+            return 2;
+        case res::ID_ZOOM_SMALLER:
+            return 1;
+        default:
+            return 0;
+    }
+}
+
+}  // namespace
+
+void CMainFrame::BindCommands() {
+    for (const auto& [command, operation] : kPageCommands) {
+        if (operation != nullptr) {
+            Bind(wxEVT_MENU, &CMainFrame::OnPageCommand, this, command);
+        }
+    }
+    for (const int command : kCommandsWithState) {
+        Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateCommand, this, command);
+    }
+    Bind(wxEVT_MENU, &CMainFrame::OnZoom, this, res::ID_ZOOM_LARGEST, res::ID_ZOOM_SMALLEST);
+    Bind(EVT_TBN_DROPDOWN, &CMainFrame::OnToolbarDropDown, this);
+    Bind(wxEVT_MENU, &CMainFrame::OnNewWindow, this, res::ID_NEW_WINDOW);
+    Bind(wxEVT_MENU, &CMainFrame::OnClosePage, this, res::ID_CLOSE_PAGE);
+    Bind(wxEVT_MENU, &CMainFrame::OnCloseAllPages, this, res::ID_CLOSE_ALL_PAGES);
+    Bind(wxEVT_MENU, &CMainFrame::OnSetDefaultBrowser, this, res::ID_SET_DEFAULT_BROWSER);
+    Bind(wxEVT_MENU, &CMainFrame::OnAppExit, this, res::ID_APP_EXIT);
+    for (const int command : {res::ID_CUT, res::ID_COPY, res::ID_PASTE}) {
+        Bind(wxEVT_MENU, &CMainFrame::OnEditCommand, this, command);
+    }
+    Bind(wxEVT_MENU, &CMainFrame::OnFind, this, res::ID_EDIT_FIND);
+    Bind(wxEVT_MENU, &CMainFrame::OnViewToolbar, this, res::ID_VIEW_TOOLBAR);
+    Bind(wxEVT_MENU, &CMainFrame::OnViewStatusBar, this, res::ID_VIEW_STATUS_BAR);
+    Bind(wxEVT_MENU, &CMainFrame::OnViewAddressBar, this, res::ID_VIEW_ADDRESS_BAR);
+    Bind(wxEVT_MENU, &CMainFrame::OnViewPageTitle, this, res::ID_VIEW_PAGE_TITLE);
+    Bind(wxEVT_MENU, &CMainFrame::OnActivateNewWindow, this, res::ID_ACTIVATE_NEW_WINDOW);
+    addressBar->Bind(wxEVT_TEXT_ENTER, &CMainFrame::OnAddressEnter, this);
+    addressBar->Bind(wxEVT_COMBOBOX, &CMainFrame::OnAddressSelect, this);
+}
+
+void CMainFrame::OnUpdateCommand(wxUpdateUIEvent& event) {
+    FrameCommandContext context;
+    context.backEnabled = backEnabled;
+    context.forwardEnabled = forwardEnabled;
+    context.zoomCode = zoomCode;
+    context.toolbarVisible = toolBar->IsShown();
+    context.statusBarVisible = statusBar->IsShown();
+    context.addressBarVisible = addressBar->IsShown();
+    context.showTitle = showTitle;
+    context.activeNewWindow = activeNewWindow;
+    const CIEView* const page = GetActivePage();
+    context.pageRegisteredAsBrowser = page != nullptr && page->GetControl()->GetRegisterAsBrowser();
+
+    const auto state = CommandStateFor(event.GetId(), context);
+    if (!state) {
+        return;
+    }
+    event.Enable(state->enabled);
+    if (state->checked) {
+        event.Check(*state->checked);
+    }
+}
+
+void CMainFrame::OnPageCommand(wxCommandEvent& event) {
+    CIEView* const page = GetActivePage();
+    if (page == nullptr) {
+        return;
+    }
+    for (const auto& [command, operation] : kPageCommands) {
+        if (command == event.GetId() && operation != nullptr) {
+            (page->GetControl()->*operation)();
+            return;
+        }
+    }
+}
+
+void CMainFrame::OnToolbarDropDown(wxCommandEvent& event) {
+    if (event.GetInt() != res::ID_TEXT_SIZE) {
+        return;
+    }
+    auto menus = res::BuildMenu(res::IDR_DROPDOWN_MENUS);
+    wxRect button;
+    if (menus.empty() ||
+        !toolBar->GetItemRect(toolBar->CommandToIndex(res::ID_TEXT_SIZE), button)) {
+        return;
+    }
+    // At the button's left edge, one pixel below it; the loaded menu goes when it closes.
+    const wxPoint below = ScreenToClient(toolBar->ClientToScreen(button.GetBottomLeft()));
+    PopupMenu(menus.front().second.get(), below.x, below.y + 2);
+}
+
+void CMainFrame::OnZoom(wxCommandEvent& event) {
+    const int level = LevelOfZoomCommand(event.GetId());
+    zoomCode = browser::ZoomCodeForLevel(level);
+    if (CIEView* const page = GetActivePage()) {
+        page->GetControl()->SetTextSizeLevel(level);
+    }
+}
+
+void CMainFrame::OnNewWindow(wxCommandEvent& event) {
+    OnOpenPage();
+}
+
+void CMainFrame::OnClosePage(wxCommandEvent& event) {
+    CloseCurrentPage();
+}
+
+void CMainFrame::OnCloseAllPages(wxCommandEvent& event) {
+    CloseAllPages();
+}
+
+void CMainFrame::OnSetDefaultBrowser(wxCommandEvent& event) {
+    if (CIEView* const page = GetActivePage()) {
+        page->GetControl()->SetRegisterAsBrowser(true);
+    }
+}
+
+void CMainFrame::OnAppExit(wxCommandEvent& event) {
+    Close();
+}
+
+bool CMainFrame::AddressBoxHasFocus() const {
+    const wxWindow* focus = wxWindow::FindFocus();
+    while (focus != nullptr && focus != addressBar) {
+        focus = focus->GetParent();
+    }
+    return focus != nullptr;
+}
+
+void CMainFrame::OnEditCommand(wxCommandEvent& event) {
+    const int command = event.GetId();
+    if (AddressBoxHasFocus()) {
+        const CClipboard clipboard;
+        if (command == res::ID_PASTE) {
+            char buffer[kPasteBufferBytes] = {};
+            if (clipboard.GetText(buffer, sizeof buffer - 1)) {
+                addressBar->ReplaceSelection(wxString::FromUTF8(buffer));
+            }
+            return;
+        }
+        clipboard.SetText(addressBar->GetSelectedText());
+        if (command == res::ID_CUT) {
+            addressBar->ReplaceSelection(wxEmptyString);
+        }
+        return;
+    }
+    CIEView* const page = GetActivePage();
+    if (page == nullptr) {
+        return;
+    }
+    BrowserControl* const control = page->GetControl();
+    if (command == res::ID_CUT) {
+        control->Cut();
+    } else if (command == res::ID_COPY) {
+        control->Copy();
+    } else {
+        control->Paste();
+    }
+}
+
+void CMainFrame::OnFind(wxCommandEvent& event) {
+    if (GetActivePage() == nullptr) {
+        return;
+    }
+    if (findDialog != nullptr) {
+        findDialog->Raise();
+        return;
+    }
+    if (findData == nullptr) {
+        findData = std::make_unique<wxFindReplaceData>(wxFR_DOWN);
+    }
+    findDialog =
+        new wxFindReplaceDialog(this, findData.get(), wxString::FromUTF8("查找"), wxFR_NOWHOLEWORD);
+    findDialog->Bind(wxEVT_FIND, &CMainFrame::OnFindDialogEvent, this);
+    findDialog->Bind(wxEVT_FIND_NEXT, &CMainFrame::OnFindDialogEvent, this);
+    findDialog->Bind(wxEVT_FIND_CLOSE, &CMainFrame::OnFindDialogEvent, this);
+    findDialog->Show();
+}
+
+void CMainFrame::OnFindDialogEvent(wxFindDialogEvent& event) {
+    CIEView* const page = GetActivePage();
+    if (event.GetEventType() == wxEVT_FIND_CLOSE) {
+        if (page != nullptr) {
+            page->GetControl()->FindFinish();
+        }
+        findDialog->Destroy();
+        findDialog = nullptr;
+        return;
+    }
+    if (page == nullptr || event.GetFindString().empty()) {
+        return;
+    }
+    browser::FindOptions options;
+    options.forward = (event.GetFlags() & wxFR_DOWN) != 0;
+    options.matchCase = (event.GetFlags() & wxFR_MATCHCASE) != 0;
+    const wxString words = event.GetFindString();
+    page->GetControl()->FindText(words.utf8_string(), options, [this, words](bool found) {
+        SetMessageText(found ? std::string() : "找不到“" + words.utf8_string() + "”");
+    });
+}
+
+void CMainFrame::OnViewToolbar(wxCommandEvent& event) {
+    toolBar->Show(!toolBar->IsShown());
+    reBar->Layout();
+    Layout();
+}
+
+void CMainFrame::OnViewStatusBar(wxCommandEvent& event) {
+    // The tab strip lives in the status bar and goes with it; the tab keys still work.
+    statusBar->Show(!statusBar->IsShown());
+    SendSizeEvent();
+}
+
+void CMainFrame::OnViewAddressBar(wxCommandEvent& event) {
+    // The band and its text stay in place.
+    addressBar->Show(!addressBar->IsShown());
+    reBar->Layout();
+    Layout();
+}
+
+void CMainFrame::OnViewPageTitle(wxCommandEvent& event) {
+    showTitle = !showTitle;
+}
+
+void CMainFrame::OnActivateNewWindow(wxCommandEvent& event) {
+    activeNewWindow = !activeNewWindow;
+}
+
+void CMainFrame::LoadInActivePage(const wxString& text) {
+    if (text.empty()) {
+        return;
+    }
+    if (CIEView* const page = GetActivePage()) {
+        page->NavigateTo(text.utf8_string());
+    }
+}
+
+void CMainFrame::OnAddressEnter(wxCommandEvent& event) {
+    LoadInActivePage(addressBar->GetValue());
+}
+
+void CMainFrame::OnAddressSelect(wxCommandEvent& event) {
+    const int selection = addressBar->GetSelection();
+    if (selection != wxNOT_FOUND) {
+        LoadInActivePage(addressBar->GetString(static_cast<unsigned>(selection)));
+    }
+}

@@ -1,0 +1,411 @@
+#include "kit/CCJFlatTabCtrl.h"
+
+#include <wx/dcbuffer.h>
+#include <wx/renderer.h>
+#include <wx/settings.h>
+
+#include <algorithm>
+
+#include "kit/KitWindowId.h"
+
+namespace {
+
+constexpr int kMaxTextWidth = 150;
+constexpr int kMargin = 2;
+constexpr int kScrollButtonWidth = 16;
+constexpr int kScrollGap = 2;
+
+wxColour Face() {
+    return wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE);
+}
+wxColour Shadow() {
+    return wxSystemSettings::GetColour(wxSYS_COLOUR_BTNSHADOW);
+}
+
+}  // namespace
+
+bool CCJFlatTabCtrl::Create(wxWindow* parent, wxWindowID id, long tabStyle) {
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    if (!wxControl::Create(parent, CreationId(id), wxDefaultPosition, wxDefaultSize,
+                           wxBORDER_NONE | wxFULL_REPAINT_ON_RESIZE)) {
+        return false;
+    }
+    SetId(id);
+    m_tabStyle = tabStyle;
+    Bind(wxEVT_PAINT, &CCJFlatTabCtrl::OnPaint, this);
+    Bind(wxEVT_LEFT_DOWN, &CCJFlatTabCtrl::OnLeftDown, this);
+    Bind(wxEVT_LEFT_DCLICK, &CCJFlatTabCtrl::OnLeftDown, this);
+    Bind(wxEVT_MOTION, &CCJFlatTabCtrl::OnMotion, this);
+    Bind(wxEVT_LEAVE_WINDOW, &CCJFlatTabCtrl::OnLeave, this);
+    Bind(wxEVT_MOUSEWHEEL, &CCJFlatTabCtrl::OnWheel, this);
+    Bind(wxEVT_SIZE, &CCJFlatTabCtrl::OnSize, this);
+    return true;
+}
+
+int CCJFlatTabCtrl::InsertItem(int index, const wxString& text, void* data) {
+    if (index < 0 || index > GetItemCount()) {
+        return -1;
+    }
+    m_items.push_back({text, text, data});
+    if (m_selected < 0) {
+        m_selected = 0;
+    }
+    ClampScroll();
+    Refresh();
+    return GetItemCount() - 1;
+}
+
+bool CCJFlatTabCtrl::DeleteItem(int index) {
+    if (!IsItem(index)) {
+        return false;
+    }
+    m_items.erase(m_items.begin() + index);
+    if (index < m_selected) {
+        --m_selected;  // the same tab stays selected
+    }
+    SetHover(-1);
+    const bool allowed = Notify(EVT_TCN_SELCHANGING);
+    if (allowed) {
+        m_selected = std::min(m_selected, GetItemCount() - 1);
+    } else if (!IsItem(m_selected)) {
+        m_selected = -1;
+    }
+    ClampScroll();
+    EnsureVisible(m_selected);
+    Refresh();
+    if (allowed) {
+        Notify(EVT_TCN_SELCHANGE);
+    }
+    return true;
+}
+
+int CCJFlatTabCtrl::GetItemCount() const {
+    return static_cast<int>(m_items.size());
+}
+
+int CCJFlatTabCtrl::GetCurSel() const {
+    return m_selected;
+}
+
+int CCJFlatTabCtrl::SetCurSel(int index) {
+    if (!IsItem(index)) {
+        return -1;
+    }
+    const int previous = m_selected;
+    m_selected = index;
+    EnsureVisible(index);
+    Refresh();
+    return previous;
+}
+
+bool CCJFlatTabCtrl::SetItemTextByData(void* data, const wxString& text) {
+    const int index = FindData(data);
+    if (index < 0) {
+        return false;
+    }
+    m_items[index].text = text;
+    m_items[index].tip = text;
+    if (index == m_hover && (m_tabStyle & TCS_TOOLTIPS)) {
+        SetToolTip(text);
+    }
+    ClampScroll();
+    Refresh();
+    return true;
+}
+
+bool CCJFlatTabCtrl::SelectItemByData(void* data) {
+    const int index = FindData(data);
+    if (index < 0) {
+        return false;
+    }
+    SetCurSel(index);
+    return true;
+}
+
+wxString CCJFlatTabCtrl::GetItemText(int index) const {
+    return IsItem(index) ? m_items[index].text : wxString();
+}
+
+wxString CCJFlatTabCtrl::GetItemTip(int index) const {
+    return IsItem(index) ? m_items[index].tip : wxString();
+}
+
+void* CCJFlatTabCtrl::GetItemData(int index) const {
+    return IsItem(index) ? m_items[index].data : nullptr;
+}
+
+int CCJFlatTabCtrl::ItemWidth(int index) const {
+    if (!IsItem(index)) {
+        return 0;
+    }
+    const int text = std::min(GetTextExtent(m_items[index].text).x, kMaxTextWidth);
+    return text + 3 * GetClientSize().y / 2;
+}
+
+wxRect CCJFlatTabCtrl::GetItemRect(int index) const {
+    if (!IsItem(index)) {
+        return {};
+    }
+    return {UnscrolledLeft(index) - ScrollOffset(), 0, ItemWidth(index), GetClientSize().y};
+}
+
+int CCJFlatTabCtrl::ItemAt(const wxPoint& point) const {
+    if (point.x < 0 || point.x >= TabAreaWidth()) {
+        return -1;
+    }
+    // The selected tab lies on top, then each tab over its right-hand neighbour.
+    if (TabContains(m_selected, point)) {
+        return m_selected;
+    }
+    for (int index = 0; index < GetItemCount(); ++index) {
+        if (TabContains(index, point)) {
+            return index;
+        }
+    }
+    return -1;
+}
+
+bool CCJFlatTabCtrl::HasScrollButtons() const {
+    return (m_tabStyle & TCS_SCROLLBUTTONS) && StripExtent() > GetClientSize().x;
+}
+
+bool CCJFlatTabCtrl::AcceptsFocus() const {
+    return false;
+}
+
+wxSize CCJFlatTabCtrl::DoGetBestSize() const {
+    const int height = GetCharHeight() + 8;
+    return {std::max(StripExtent(), 4 * height), height};
+}
+
+bool CCJFlatTabCtrl::IsItem(int index) const {
+    return index >= 0 && index < GetItemCount();
+}
+
+int CCJFlatTabCtrl::FindData(const void* data) const {
+    const auto found = std::find_if(m_items.begin(), m_items.end(),
+                                    [data](const Item& item) { return item.data == data; });
+    return found == m_items.end() ? -1 : static_cast<int>(found - m_items.begin());
+}
+
+int CCJFlatTabCtrl::Slant() const {
+    return GetClientSize().y / 2;
+}
+
+int CCJFlatTabCtrl::UnscrolledLeft(int index) const {
+    int left = kMargin;
+    for (int before = 0; before < index; ++before) {
+        left += ItemWidth(before) - Slant();
+    }
+    return left;
+}
+
+int CCJFlatTabCtrl::StripExtent() const {
+    if (m_items.empty()) {
+        return 0;
+    }
+    const int last = GetItemCount() - 1;
+    return UnscrolledLeft(last) + ItemWidth(last) + kMargin;
+}
+
+int CCJFlatTabCtrl::TabAreaWidth() const {
+    const int width = GetClientSize().x;
+    return HasScrollButtons() ? std::max(width - 2 * kScrollButtonWidth - kScrollGap, 0) : width;
+}
+
+int CCJFlatTabCtrl::ScrollOffset() const {
+    return UnscrolledLeft(m_firstVisible) - kMargin;
+}
+
+wxRect CCJFlatTabCtrl::ScrollButtonRect(Arrow arrow) const {
+    const wxSize size = GetClientSize();
+    const int right = arrow == Arrow::Left ? size.x - kScrollButtonWidth : size.x;
+    return {right - kScrollButtonWidth, 1, kScrollButtonWidth, std::max(size.y - 2, 0)};
+}
+
+bool CCJFlatTabCtrl::CanScroll(Arrow arrow) const {
+    if (!HasScrollButtons()) {
+        return false;
+    }
+    if (arrow == Arrow::Left) {
+        return m_firstVisible > 0;
+    }
+    return m_firstVisible < GetItemCount() - 1 && StripExtent() - ScrollOffset() > TabAreaWidth();
+}
+
+void CCJFlatTabCtrl::ScrollBy(Arrow arrow) {
+    if (!CanScroll(arrow)) {
+        return;
+    }
+    m_firstVisible += arrow == Arrow::Left ? -1 : 1;
+    Refresh();
+}
+
+void CCJFlatTabCtrl::ClampScroll() {
+    if (!HasScrollButtons()) {
+        m_firstVisible = 0;
+        return;
+    }
+    m_firstVisible = std::clamp(m_firstVisible, 0, std::max(GetItemCount() - 1, 0));
+    // Do not leave room on the right that the tabs scrolled out on the left could fill.
+    while (m_firstVisible > 0 &&
+           StripExtent() - (UnscrolledLeft(m_firstVisible - 1) - kMargin) <= TabAreaWidth()) {
+        --m_firstVisible;
+    }
+}
+
+void CCJFlatTabCtrl::EnsureVisible(int index) {
+    if (!IsItem(index) || !HasScrollButtons()) {
+        return;
+    }
+    m_firstVisible = std::min(m_firstVisible, index);
+    while (m_firstVisible < index && GetItemRect(index).GetRight() >= TabAreaWidth()) {
+        ++m_firstVisible;
+    }
+}
+
+bool CCJFlatTabCtrl::TabContains(int index, const wxPoint& point) const {
+    if (!IsItem(index)) {
+        return false;
+    }
+    const wxRect rect = GetItemRect(index);
+    if (point.y < 0 || point.y >= rect.height) {
+        return false;
+    }
+    // The tab narrows from its top edge down to its bottom edge.
+    const int inset = rect.height > 0 ? Slant() * point.y / rect.height : 0;
+    return point.x >= rect.x + inset && point.x <= rect.GetRight() - inset;
+}
+
+bool CCJFlatTabCtrl::Notify(wxEventType type) {
+    wxNotifyEvent event(type, GetId());
+    event.SetEventObject(this);
+    GetEventHandler()->ProcessEvent(event);
+    return event.IsAllowed();
+}
+
+void CCJFlatTabCtrl::SelectByUser(int index) {
+    if (!Notify(EVT_TCN_SELCHANGING) || !IsItem(index)) {
+        return;
+    }
+    m_selected = index;
+    EnsureVisible(index);
+    Refresh();
+    Notify(EVT_TCN_SELCHANGE);
+}
+
+void CCJFlatTabCtrl::SetHover(int index) {
+    if (index == m_hover) {
+        return;
+    }
+    m_hover = index;
+    Refresh();
+    if (m_tabStyle & TCS_TOOLTIPS) {
+        if (IsItem(index)) {
+            SetToolTip(m_items[index].tip);
+        } else {
+            UnsetToolTip();
+        }
+    }
+}
+
+void CCJFlatTabCtrl::OnPaint(wxPaintEvent&) {
+    wxAutoBufferedPaintDC dc(this);
+    const wxSize size = GetClientSize();
+    dc.SetBackground(wxBrush(Face()));
+    dc.Clear();
+    dc.SetFont(GetFont());
+    {
+        wxDCClipper clip(dc, wxRect(0, 0, TabAreaWidth(), size.y));
+        for (int index = GetItemCount() - 1; index >= 0; --index) {
+            if (index != m_selected) {
+                PaintTab(dc, index);
+            }
+        }
+        // The edge of the page above; the selected tab opens into it.
+        dc.SetPen(wxPen(Shadow()));
+        dc.DrawLine(0, 0, size.x, 0);
+        PaintTab(dc, m_selected);
+    }
+    if (HasScrollButtons()) {
+        PaintScrollButton(dc, Arrow::Left);
+        PaintScrollButton(dc, Arrow::Right);
+    }
+}
+
+void CCJFlatTabCtrl::PaintTab(wxDC& dc, int index) const {
+    if (!IsItem(index)) {
+        return;
+    }
+    const wxRect rect = GetItemRect(index);
+    const int s = Slant();
+    const int bottom = rect.GetBottom();
+    const wxPoint outline[] = {
+        {rect.x, 0}, {rect.x + s, bottom}, {rect.GetRight() - s, bottom}, {rect.GetRight(), 0}};
+    const bool selected = index == m_selected;
+    wxColour fill = Face().ChangeLightness(index == m_hover ? 106 : 94);
+    if (selected) {
+        fill = wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW);
+    }
+    dc.SetBrush(wxBrush(fill));
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.DrawPolygon(4, outline);
+    dc.SetPen(wxPen(Shadow()));
+    dc.DrawLines(4, outline);
+
+    const wxString text =
+        wxControl::Ellipsize(m_items[index].text, dc, wxELLIPSIZE_END, kMaxTextWidth);
+    const wxSize extent = dc.GetTextExtent(text);
+    dc.SetTextForeground(
+        wxSystemSettings::GetColour(selected ? wxSYS_COLOUR_WINDOWTEXT : wxSYS_COLOUR_BTNTEXT));
+    dc.DrawText(text, rect.x + (rect.width - extent.x) / 2, (rect.height - extent.y) / 2);
+}
+
+void CCJFlatTabCtrl::PaintScrollButton(wxDC& dc, Arrow arrow) {
+    const wxRect rect = ScrollButtonRect(arrow);
+    const bool enabled = CanScroll(arrow);
+    wxRendererNative::Get().DrawPushButton(this, dc, rect,
+                                           enabled ? 0 : static_cast<int>(wxCONTROL_DISABLED));
+    const wxPoint centre = rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2);
+    const int tip = arrow == Arrow::Left ? -2 : 2;
+    const wxPoint triangle[] = {
+        {centre.x - tip, centre.y - 4}, {centre.x - tip, centre.y + 4}, {centre.x + tip, centre.y}};
+    const wxColour ink =
+        wxSystemSettings::GetColour(enabled ? wxSYS_COLOUR_BTNTEXT : wxSYS_COLOUR_GRAYTEXT);
+    dc.SetPen(wxPen(ink));
+    dc.SetBrush(wxBrush(ink));
+    dc.DrawPolygon(3, triangle);
+}
+
+void CCJFlatTabCtrl::OnLeftDown(wxMouseEvent& event) {
+    const wxPoint point = event.GetPosition();
+    for (const Arrow arrow : {Arrow::Left, Arrow::Right}) {
+        if (HasScrollButtons() && ScrollButtonRect(arrow).Contains(point)) {
+            ScrollBy(arrow);
+            return;
+        }
+    }
+    const int index = ItemAt(point);
+    if (index >= 0 && index != m_selected) {
+        SelectByUser(index);
+    }
+}
+
+void CCJFlatTabCtrl::OnMotion(wxMouseEvent& event) {
+    SetHover(ItemAt(event.GetPosition()));
+}
+
+void CCJFlatTabCtrl::OnLeave(wxMouseEvent&) {
+    SetHover(-1);
+}
+
+void CCJFlatTabCtrl::OnWheel(wxMouseEvent& event) {
+    ScrollBy(event.GetWheelRotation() > 0 ? Arrow::Left : Arrow::Right);
+}
+
+void CCJFlatTabCtrl::OnSize(wxSizeEvent& event) {
+    ClampScroll();
+    EnsureVisible(m_selected);
+    Refresh();
+    event.Skip();
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <wx/statusbr.h>
+
+#include <vector>
+
+#include "kit/KitEvents.h"
+
+// A status bar of panes with ids. Pane 0 carries the frame's messages; panes with
+// SBPS_STRETCH share the width the others leave. The Caps Lock indicator pane (id 0xE701)
+// shows "大写" while Caps Lock is on.
+class CCJStatusBar : public wxStatusBar {
+  public:
+    static constexpr int kCapsLockId = 0xE701;
+
+    CCJStatusBar() = default;
+    bool Create(wxWindow* parent, wxWindowID id = 0xE801);
+    // One pane per id; 0 is a plain (separator) pane.
+    bool SetIndicators(const std::vector<int>& ids);
+    void SetPaneInfo(int index, int id, long style, int width);
+    bool GetItemRect(int index, wxRect& rect) const;
+    int GetPaneId(int index) const;
+    int GetPaneCount() const;
+
+    void UpdateWindowUI(long flags = wxUPDATE_UI_NONE) override;
+
+  private:
+    struct Pane {
+        int id = 0;
+        long style = 0;
+        int width = 0;
+    };
+
+    std::vector<int> PaneWidths(int total) const;
+    void ApplyWidths();
+    wxString IndicatorText(int id) const;
+    void OnSize(wxSizeEvent& event);
+
+    std::vector<Pane> m_panes;
+};

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <wx/event.h>
+
+// Notifications of the control kit. All of them are command events, so they travel up the
+// parent chain to the frame whichever kit control (or container of one) sits in between.
+wxDECLARE_EVENT(EVT_TCN_SELCHANGING, wxNotifyEvent);  // vetoable; id = the tab control's id
+wxDECLARE_EVENT(EVT_TCN_SELCHANGE, wxNotifyEvent);
+wxDECLARE_EVENT(EVT_TBN_DROPDOWN, wxCommandEvent);  // id = the toolbar's id; GetInt() = command
+
+constexpr long TCN_SELCHANGE = -551, TCN_SELCHANGING = -552;
+
+// Band styles of CCJReBar::AddBand.
+constexpr long RBBS_BREAK = 0x1, RBBS_FIXEDSIZE = 0x2, RBBS_FIXEDBMP = 0x20,
+               RBBS_GRIPPERALWAYS = 0x80;
+// Button style and extended style of CCJToolBar.
+constexpr long TBSTYLE_DROPDOWN = 0x8, TBSTYLE_EX_DRAWDDARROWS = 0x1;
+// Styles of CCJFlatTabCtrl.
+constexpr long TCS_SCROLLBUTTONS = 0x4, TCS_TOOLTIPS = 0x4000;
+// Pane style of CCJStatusBar.
+constexpr long SBPS_STRETCH = 0x08000000;

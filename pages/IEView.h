@@ -1,0 +1,64 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "browser/BrowserControl.h"
+#include "pages/CView.h"
+
+// One browser page: one tab's content. Turns its control's events into updates of its tab
+// and, while it is the active page and visible, of the frame.
+class CIEView : public CView, public browser::BrowserEvents {
+    wxDECLARE_DYNAMIC_CLASS(CIEView);
+
+  public:
+    static constexpr const char* kPendingTitle = "请稍候……";
+
+    CIEView();
+    ~CIEView() override;
+
+    void NavigateTo(const std::string& url);
+    std::string GetTitle() const { return title; }
+
+    browser::BrowserControl* GetControl() const { return control.get(); }
+    bool IsActive() const { return isActive; }
+    bool CanGoBack() const { return canGoBack; }
+    bool CanGoForward() const { return canGoForward; }
+    // Creation order of the page, from 1: names the page in the diagnostic log.
+    long long GetSerial() const { return serial; }
+
+    // Part of the frame-facing state: frame updates happen only while active and visible.
+    bool IsActiveAndVisible() const;
+    void UpdateAddressBar();
+    void ReportZoom();
+    void UpdateNavigationButtons();
+    void SetTabTitle(const std::string& text);
+
+    bool PreCreateWindow(long& style) override;
+    void OnInitialUpdate() override;
+    void OnActivateView(bool activate, CView* activated, CView* deactivated) override;
+
+    void OnBeforeNavigate2(const std::string& url, bool& cancel) override;
+    void OnNavigateComplete2(const std::string& url) override;
+    void OnDocumentComplete(const std::string& url) override;
+    void OnTitleChange(const std::string& text) override;
+    void OnCommandStateChange(long command, bool enable) override;
+    void OnNewWindow2(browser::BrowserControl*& target, bool& cancel) override;
+    void OnStatusTextChange(const std::string& text) override;
+
+  protected:
+    bool OnCreate(const CCreateContext& context) override;
+
+  private:
+    void OnSize(wxSizeEvent& event);
+    void FitControl(const wxSize& size);
+
+    std::unique_ptr<browser::BrowserControl> control;
+    std::string title;
+    bool isActive = false;
+    bool canGoBack = false;
+    bool canGoForward = false;
+    long long serial = 0;
+
+    wxDECLARE_EVENT_TABLE();
+};

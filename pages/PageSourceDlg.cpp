@@ -1,0 +1,166 @@
+#include "pages/PageSourceDlg.h"
+
+#include <wx/button.h>
+#include <wx/textctrl.h>
+#include <wx/weakref.h>
+
+#include <optional>
+#include <string_view>
+
+#include "browser/BrowserControl.h"
+#include "res/Dialogs.h"
+
+namespace {
+
+wxString Text(std::string_view text) {
+    return wxString::FromUTF8(text.data(), text.size());
+}
+
+long WindowStyle(unsigned style) {
+    long windowStyle = 0;
+    if ((style & res::kDialogCaption) != 0) {
+        windowStyle |= wxCAPTION;
+    }
+    if ((style & res::kDialogSystemMenu) != 0) {
+        windowStyle |= wxSYSTEM_MENU | wxCLOSE_BOX;
+    }
+    if ((style & res::kDialogSizingBorder) != 0) {
+        windowStyle |= wxRESIZE_BORDER;
+    }
+    if ((style & res::kDialogMinimiseBox) != 0) {
+        windowStyle |= wxMINIMIZE_BOX;
+    }
+    if ((style & res::kDialogMaximiseBox) != 0) {
+        windowStyle |= wxMAXIMIZE_BOX;
+    }
+    return windowStyle;
+}
+
+wxWindowID WindowId(int templateId) {
+    switch (templateId) {
+        case res::IDOK:
+            return wxID_OK;
+        case res::IDCANCEL:
+            return wxID_CANCEL;
+        default:
+            return templateId;
+    }
+}
+
+// The source as text. Bytes that are not UTF-8 show as octal escapes rather than blanking
+// the whole document.
+wxString SourceText(const std::string& source) {
+    const wxString text = wxString::FromUTF8(source);
+    if (!text.empty() || source.empty()) {
+        return text;
+    }
+    return {source.data(), wxMBConvUTF8(wxMBConvUTF8::MAP_INVALID_UTF8_TO_OCTAL), source.size()};
+}
+
+}  // namespace
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(CPageSourceDlg, wxDialog)
+    EVT_SIZE(CPageSourceDlg::OnSize)
+    EVT_CHAR_HOOK(CPageSourceDlg::OnCharHook)
+    EVT_CLOSE(CPageSourceDlg::OnClose)
+wxEND_EVENT_TABLE()
+    // clang-format on
+
+    CPageSourceDlg::CPageSourceDlg(wxWindow* owner)
+    : wxDialog(owner, wxID_ANY, Text(res::kPageSourceDialog.title), wxDefaultPosition,
+               wxDefaultSize, WindowStyle(res::kPageSourceDialog.style)) {
+    BuildFromTemplate();
+}
+
+void CPageSourceDlg::BuildFromTemplate() {
+    const res::DialogTemplate& layout = res::kPageSourceDialog;
+    // Dialog units follow the template's font, so it comes first.
+    SetFont(wxFontInfo(layout.fontPoints).FaceName(Text(layout.fontFace)));
+    for (const res::DialogItem& item : layout.items) {
+        const wxPoint pos = ConvertDialogToPixels(wxPoint(item.x, item.y));
+        const wxSize size = ConvertDialogToPixels(wxSize(item.width, item.height));
+        wxWindow* made = nullptr;
+        switch (item.kind) {
+            case res::DialogControl::PushButton:
+            case res::DialogControl::DefaultPushButton:
+                made = new wxButton(this, WindowId(item.id), Text(item.text), pos, size);
+                break;
+            case res::DialogControl::Edit:
+                // Return inserts a new line in a multi-line text control of its own.
+                edit = new wxTextCtrl(this, item.id, wxEmptyString, pos, size, wxTE_MULTILINE);
+                edit->SetFont(wxFontInfo(layout.fontPoints).Family(wxFONTFAMILY_TELETYPE));
+                made = edit;
+                break;
+            default:
+                break;
+        }
+        if (made != nullptr && (item.style & res::kControlHidden) != 0) {
+            made->Hide();
+        }
+    }
+    templateClientSize = ConvertDialogToPixels(wxSize(layout.width, layout.height));
+    SetClientSize(templateClientSize);
+}
+
+CPageSourceDlg* CPageSourceDlg::Open(wxWindow* owner, browser::BrowserControl* control) {
+    // The owner destroys it with itself.
+    auto* const dialog = new CPageSourceDlg(owner);
+    dialog->ShowSource(control);
+    dialog->Show();
+    return dialog;
+}
+
+void CPageSourceDlg::ShowSource(browser::BrowserControl* control) {
+    if (control == nullptr || !control->HasDocument()) {
+        return;
+    }
+    // The source may arrive after the window is gone.
+    control->GetDocumentSource(
+        [self = wxWeakRef<CPageSourceDlg>(this)](std::optional<std::string> source) {
+            if (self && source) {
+                self->SetSource(*source);
+            }
+        });
+}
+
+void CPageSourceDlg::SetSource(const std::string& source) {
+    editFillsWindow = true;
+    FitEdit();
+    edit->ChangeValue(SourceText(source));
+    edit->SetInsertionPoint(0);
+    edit->ShowPosition(0);
+}
+
+void CPageSourceDlg::FitEdit() {
+    if (edit != nullptr) {
+        edit->SetSize(GetClientRect());
+        edit->Refresh();
+    }
+}
+
+void CPageSourceDlg::OnSize(wxSizeEvent& event) {
+    event.Skip();
+    if (!editFillsWindow && GetClientSize() == templateClientSize) {
+        return;
+    }
+    editFillsWindow = true;
+    FitEdit();
+}
+
+void CPageSourceDlg::OnCharHook(wxKeyEvent& event) {
+    if (event.GetKeyCode() == WXK_ESCAPE) {
+        Hide();
+        return;
+    }
+    event.Skip();
+}
+
+void CPageSourceDlg::OnClose(wxCloseEvent& event) {
+    if (event.CanVeto()) {
+        Hide();
+        event.Veto();
+        return;
+    }
+    Destroy();
+}

@@ -1,0 +1,108 @@
+#include "pages/ViewManView.h"
+
+#include "frame/MainFrame.h"
+
+wxIMPLEMENT_DYNAMIC_CLASS(CViewManView, CView);
+
+wxBEGIN_EVENT_TABLE(CViewManView, CView) EVT_SIZE(CViewManView::OnSize) wxEND_EVENT_TABLE()
+
+    namespace {
+    // Pages are born outside the visible area, at the size of a small window.
+    const wxRect kNewPageRect(-800, -600, 800, 600);
+}  // namespace
+
+bool CViewManView::CreatePageView(wxClassInfo* viewClass) {
+    CMainFrame* const frame = GetParentMainFrame();
+    CCreateContext context;
+    context.newViewClass = viewClass;
+    context.currentDoc = GetDocument();
+    context.lastView = frame != nullptr ? frame->GetActiveView() : nullptr;
+    context.currentFrame = frame;
+
+    CView* const view = CreateViewObject(viewClass);
+    if (view == nullptr) {
+        return false;
+    }
+    if (!view->CreateView(this, context, kNewPageRect, wxBORDER_SIMPLE, wxID_ANY)) {
+        DiscardView(view);
+        return false;
+    }
+    view->Hide();
+    view->Disable();
+    newestPage = view;
+    view->OnInitialUpdate();
+    return true;
+}
+
+CView* CViewManView::CreatePage(wxClassInfo* viewClass) {
+    if (!CreatePageView(viewClass)) {
+        return nullptr;
+    }
+    pages.push_back(newestPage);
+    return newestPage;
+}
+
+CView* CViewManView::GetPage(int index) const {
+    if (index < 0 || index >= GetPageCount()) {
+        return nullptr;
+    }
+    return pages[static_cast<std::size_t>(index)];
+}
+
+bool CViewManView::RemovePage(int index) {
+    CView* const page = GetPage(index);
+    if (page == nullptr) {
+        return false;
+    }
+    if (CMainFrame* const frame = GetParentMainFrame();
+        frame != nullptr && frame->GetActiveView() == page) {
+        frame->SetActiveView(nullptr, false);
+    }
+    page->Destroy();
+    pages.erase(pages.begin() + index);
+    if (page == activePage) {
+        activePage = nullptr;
+        activeIndex = -1;
+    } else if (activeIndex > index) {
+        // The active page moved down one place in the list.
+        --activeIndex;
+    }
+    if (page == newestPage) {
+        newestPage = nullptr;
+    }
+    return true;
+}
+
+bool CViewManView::ActivatePage(int index) {
+    CView* const page = GetPage(index);
+    if (page == nullptr) {
+        return false;
+    }
+    if (CView* const previous = GetPage(activeIndex)) {
+        previous->Disable();
+        previous->Hide();
+    }
+    page->Enable();
+    page->Show();
+    page->SetFocus();
+    activeIndex = index;
+    activePage = page;
+    if (CMainFrame* const frame = GetParentMainFrame()) {
+        frame->SetActiveView(page, true);
+    }
+    FitActivePage();
+    return true;
+}
+
+void CViewManView::OnSize(wxSizeEvent& event) {
+    event.Skip();
+    FitActivePage();
+}
+
+void CViewManView::FitActivePage() {
+    if (activePage == nullptr) {
+        return;
+    }
+    activePage->SetSize(wxRect(wxPoint(0, 0), GetClientSize()));
+    activePage->Show();
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <utility>
+
+namespace platform {
+
+// An opt-in diagnostic log: one JSON object per line, written only when the environment
+// variable TABRINO_DIAG_LOG names a file. Tests wait on it; users never see it.
+class DiagLog {
+  public:
+    using Field = std::pair<std::string, std::string>;
+
+    static bool Enabled();
+    // {"event": event, "pid": ..., "t": milliseconds since start, fields...}
+    static void Write(const std::string& event, std::initializer_list<Field> fields = {});
+    static void Write(const std::string& event, std::initializer_list<Field> fields,
+                      std::initializer_list<std::pair<std::string, long long>> numbers);
+};
+
+std::string JsonEscape(const std::string& text);
+
+}  // namespace platform

@@ -1,0 +1,31 @@
+"""What one page reports while it loads: every frame's navigation, and a document that is
+complete only when all of it has arrived."""
+
+import harness
+
+
+class NavigationEventsTest(harness.E2ETestCase):
+    def test_inner_frames_navigate_but_only_the_page_names_the_tab(self):
+        url = self.server.url("/frames.html")
+        program = self.start_and_wait_ready(url)
+        program.log.wait("document-complete", page=1, url=url)
+        for inner in ("/a.html", "/b.html"):
+            self.server.wait_for_request(inner)
+            program.log.wait("before-navigate", page=1, url=self.server.url(inner))
+        program.log.wait("title-change", page=1, title="Frames")
+        titles = {e["title"] for e in program.log.find("title-change", page=1)}
+        self.assertFalse(titles & {"Page A", "Page B"}, "an inner frame renamed the tab")
+
+    def test_a_held_page_is_navigated_but_not_complete_until_it_arrives(self):
+        url = self.server.url("/slow.html")
+        program = self.start_and_wait_ready(url)
+        self.server.wait_for_request("/slow.html")
+        program.log.wait("navigate-complete", page=1, url=url)
+        self.assertEqual(program.log.find("document-complete", page=1, url=url), [])
+        # The frame follows the load while the page is still arriving.
+        self.x.wait_for_window_name(
+            lambda name: name in (f"{url} - Tabrino", "Slow page - Tabrino"),
+            watch=program.check_running)
+        self.server.release_held()
+        program.log.wait("document-complete", page=1, url=url)
+        program.log.wait("title-change", page=1, title="Slow page")

@@ -1,0 +1,105 @@
+// The main frame's settings, title rule, layout and mouse rule on the animated icon.
+#include <wx/animate.h>
+
+#include "FrameFixture.h"
+#include "kit/CCJFlatTabCtrl.h"
+#include "kit/CCJStatusBar.h"
+#include "pages/IEView.h"
+#include "pages/ViewManView.h"
+#include "res/Images.h"
+#include "res/ResourceIds.h"
+#include "tests/support/common/WxTestEnvironment.h"
+
+namespace {
+
+void Pump(int milliseconds) {
+    testsupport::PumpUntil([] { return false; }, std::chrono::milliseconds(milliseconds));
+}
+
+TEST_F(FrameTest, CleanProfileShowsThePageTitleBeforeTabrino) {
+    factory.Site().Add("tabrino://start/", {.title = "起始页"});
+    MakeFrame();
+    EXPECT_TRUE(frame->showTitle);
+    EXPECT_TRUE(frame->activeNewWindow);
+    EXPECT_EQ(frame->zoomCode, 21);
+    EXPECT_EQ(WindowTitle(), "起始页 - Tabrino");
+}
+
+TEST_F(FrameTest, TitleSettingsShapeTheTitle) {
+    factory.Site().Add("tabrino://start/", {.title = "起始页"});
+    WriteSetting("ShowTitle", 0);
+    WriteSetting("MainTitle", "我的浏览器");
+    MakeFrame();
+    EXPECT_EQ(WindowTitle(), " -- 我的浏览器 -- ");
+    frame->showTitle = true;
+    // The title follows the setting at the next page event only.
+    EXPECT_EQ(WindowTitle(), " -- 我的浏览器 -- ");
+    ControlOf(Page(0)).FireTitleChange("新");
+    EXPECT_EQ(WindowTitle(), "新 - 我的浏览器");
+}
+
+TEST_F(FrameTest, BlankBandBitmapSettingUsesTheBuiltInBackground) {
+    WriteSetting("BkBitmap", "   ");
+    MakeFrame();
+    ASSERT_TRUE(frame->bandBitmap.IsOk());
+    const wxImage builtIn = res::LoadBitmap(res::IDB_BAND_BACKGROUND).ConvertToImage();
+    const wxImage used = frame->bandBitmap.ConvertToImage();
+    ASSERT_EQ(used.GetSize(), wxSize(32, 32));
+    EXPECT_EQ(0, memcmp(used.GetData(), builtIn.GetData(), 32 * 32 * 3));
+}
+
+TEST_F(FrameTest, MissingBandBitmapFileLeavesTheBandsPlain) {
+    WriteSetting("BkBitmap", " /no/such/picture.bmp ");
+    MakeFrame();
+    EXPECT_FALSE(frame->bandBitmap.IsOk());
+    EXPECT_EQ(Pages().GetPageCount(), 1);
+}
+
+TEST_F(FrameTest, TabStripFillsThreeFifthsOfTheFrameInTheStatusBar) {
+    MakeFrame();
+    frame->SetClientSize(1000, 600);
+    ASSERT_TRUE(testsupport::PumpUntil([this] { return frame->GetClientSize().x == 1000; }))
+        << frame->GetClientSize().x;
+    Pump(100);
+    // The pane's width; its rectangle lies inside the pane's border.
+    EXPECT_EQ(frame->statusBar->GetStatusWidth(1), 600);
+    wxRect pane;
+    ASSERT_TRUE(frame->statusBar->GetItemRect(1, pane));
+    const wxRect strip = frame->tabStrip->GetRect();
+    EXPECT_EQ(strip.GetPosition(), pane.GetPosition());
+    EXPECT_EQ(strip.width, pane.width);
+    EXPECT_EQ(strip.height, pane.height + 1);
+}
+
+struct ReleaseCase {
+    const char* name;
+    bool pressOnIcon;
+    bool releaseOnIcon;
+    bool closes;
+};
+
+class AnimationClickTest : public FrameTest, public testing::WithParamInterface<ReleaseCase> {};
+
+// A release of the left button over the animated icon closes the current page, wherever the
+// button went down.
+TEST_P(AnimationClickTest, ReleaseOverTheIconClosesTheCurrentPage) {
+    MakeFrame();
+    OpenPagesUntil(2);
+    const auto at = [](const wxPoint& point) {
+        return "mousemove " + std::to_string(point.x) + " " + std::to_string(point.y);
+    };
+    const wxPoint icon = frame->animation->GetScreenRect().GetPosition() + wxPoint(10, 10);
+    const wxPoint elsewhere = Pages().GetScreenRect().GetPosition() + wxPoint(200, 200);
+    XInput(at(GetParam().pressOnIcon ? icon : elsewhere) + " mousedown 1");
+    XInput(at(GetParam().releaseOnIcon ? icon : elsewhere) + " mouseup 1");
+    EXPECT_EQ(Pages().GetPageCount(), GetParam().closes ? 1 : 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AnimationClickTest,
+    testing::Values(ReleaseCase{"ClickOnIcon", true, true, true},
+                    ReleaseCase{"PressOnIconReleaseElsewhere", true, false, false},
+                    ReleaseCase{"PressElsewhereReleaseOnIcon", false, true, true}),
+    [](const testing::TestParamInfo<ReleaseCase>& info) { return info.param.name; });
+
+}  // namespace

@@ -1,0 +1,148 @@
+// The tab protocol: tab i carries page i, the selected tab is the active page's.
+#include <vector>
+
+#include "FrameFixture.h"
+#include "frame/AddressBox.h"
+#include "kit/CCJFlatTabCtrl.h"
+#include "pages/IEView.h"
+#include "pages/ViewManView.h"
+#include "tests/support/common/WxTestEnvironment.h"
+
+namespace {
+
+class TabTest : public FrameTest {
+  protected:
+    void ExpectTabsMirrorPages() {
+        ASSERT_EQ(frame->tabStrip->GetItemCount(), Pages().GetPageCount());
+        for (int index = 0; index < Pages().GetPageCount(); ++index) {
+            EXPECT_EQ(frame->tabStrip->GetItemData(index), Page(index)) << index;
+        }
+        EXPECT_EQ(frame->tabStrip->GetItemData(frame->tabStrip->GetCurSel()),
+                  Pages().GetActivePage());
+    }
+
+    long long GetActiveSerial() const {
+        const auto* const page = dynamic_cast<const CIEView*>(Pages().GetActivePage());
+        return page != nullptr ? page->GetSerial() : 0;
+    }
+
+    void SelectTab(int index) {
+        frame->tabStrip->SetCurSel(index);
+        wxNotifyEvent change(EVT_TCN_SELCHANGE, frame->tabStrip->GetId());
+        change.SetEventObject(frame->tabStrip);
+        frame->tabStrip->GetEventHandler()->ProcessEvent(change);
+    }
+};
+
+struct CloseCase {
+    const char* name;
+    int tabs;
+    int selected;
+    bool closed;         // CloseCurrentPage's result
+    int survivorsLeft;   // pages that were there before and still are
+    int activeSurvivor;  // index, among the original pages, of the page active afterwards; -1: a
+                         // new one
+};
+
+class CloseTest : public TabTest, public testing::WithParamInterface<CloseCase> {};
+
+TEST_P(CloseTest, ClosesTheSelectedPageAndActivatesTheOneUnderTheSelection) {
+    const CloseCase& test = GetParam();
+    MakeFrame();
+    OpenPagesUntil(test.tabs);
+    // Serial numbers, as a new page may reuse a closed page's address.
+    std::vector<long long> before;
+    for (int index = 0; index < test.tabs; ++index) {
+        before.push_back(Page(index)->GetSerial());
+    }
+    SelectTab(test.selected);
+    ASSERT_EQ(Pages().GetActivePage(), Page(test.selected));
+
+    EXPECT_EQ(frame->CloseCurrentPage(), test.closed);
+    ExpectTabsMirrorPages();
+    ASSERT_TRUE(SettleLoads());
+
+    int survivors = 0;
+    for (int index = 0; index < Pages().GetPageCount(); ++index) {
+        survivors += std::count(before.begin(), before.end(), Page(index)->GetSerial()) > 0;
+    }
+    EXPECT_EQ(survivors, test.survivorsLeft);
+    if (test.activeSurvivor >= 0) {
+        EXPECT_EQ(GetActiveSerial(), before[test.activeSurvivor]);
+        EXPECT_EQ(frame->tabStrip->GetCurSel(), test.activeSurvivor > test.selected
+                                                    ? test.activeSurvivor - 1
+                                                    : test.activeSurvivor);
+    } else {
+        ASSERT_EQ(Pages().GetPageCount(), 1);
+        EXPECT_EQ(TabText(0), CIEView::kPendingTitle);
+        EXPECT_EQ(Page(0)->GetControl()->GetLocationURL(), "about:blank");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CloseTest,
+                         testing::Values(CloseCase{"MiddleOfThree", 3, 1, true, 2, 2},
+                                         CloseCase{"LastOfThree", 3, 2, true, 2, 1},
+                                         CloseCase{"FirstOfTwo", 2, 0, true, 1, 1},
+                                         CloseCase{"OnlyTab", 1, 0, false, 0, -1}),
+                         [](const testing::TestParamInfo<CloseCase>& info) {
+                             return info.param.name;
+                         });
+
+TEST_F(TabTest, CloseAllClosesPagesOneByOneAndLeavesOneBlankPage) {
+    MakeFrame();
+    OpenPagesUntil(4);
+    const long long first = Page(0)->GetSerial();
+    frame->CloseAllPages();
+    ASSERT_EQ(Pages().GetPageCount(), 1);
+    ExpectTabsMirrorPages();
+    EXPECT_EQ(Page(0)->GetSerial(), first + 4);
+    ASSERT_TRUE(SettleLoads());
+    EXPECT_EQ(Page(0)->GetControl()->GetLocationURL(), "about:blank");
+}
+
+TEST_F(TabTest, NewWindowBecomesActiveOnlyWhenActiveNewWndIsOn) {
+    for (const bool activate : {true, false}) {
+        SCOPED_TRACE(activate);
+        WriteSetting("ActiveNewWnd", activate ? 1 : 0);
+        MakeFrame();
+        ControlOf(Page(0)).FireNewWindow("http://popup.example/");
+        ASSERT_EQ(frame->tabStrip->GetItemCount(), 2);
+        EXPECT_EQ(frame->tabStrip->GetCurSel(), activate ? 1 : 0);
+        EXPECT_EQ(Pages().GetActivePage(), Page(activate ? 1 : 0));
+        EXPECT_EQ(Page(1)->IsShown(), activate);
+        ExpectTabsMirrorPages();
+        frame->Destroy();
+        frame = nullptr;
+        testsupport::PumpUntil([] { return false; }, std::chrono::milliseconds(50));
+    }
+}
+
+TEST_F(TabTest, SelectingATabHandsTheFrameItsPageState) {
+    factory.Site().Add("http://a.example/", {.title = "甲"});
+    MakeFrame();
+    frame->activeNewWindow = false;
+    OpenPagesUntil(2);
+    Page(1)->NavigateTo("http://a.example/");
+    ASSERT_TRUE(SettleLoads());
+    Page(1)->GetControl()->SetTextSizeLevel(4);
+    ControlOf(Page(1)).FireCommandState(browser::kCommandBack, true);
+    ASSERT_FALSE(frame->backEnabled);
+
+    ClickTab(1);
+    EXPECT_EQ(Pages().GetActivePage(), Page(1));
+    EXPECT_EQ(WindowTitle(), "甲 - Tabrino");
+    EXPECT_EQ(frame->addressBar->GetValue().utf8_string(), "http://a.example/");
+    EXPECT_EQ(frame->zoomCode, 41);
+    EXPECT_TRUE(frame->backEnabled);
+}
+
+TEST_F(TabTest, ClickingTheSelectedTabDoesNothing) {
+    MakeFrame();
+    OpenPagesUntil(2);
+    frame->SetTitle("marker");
+    ClickTab(1);
+    EXPECT_EQ(WindowTitle(), "marker");
+    EXPECT_EQ(Pages().GetActivePage(), Page(1));
+}
+
+}  // namespace

@@ -1,0 +1,142 @@
+#include "platform/RendezvousDir.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+
+#include "platform/Rendezvous.h"
+#include "tests/unit/rendezvous/RendezvousTestSupport.h"
+
+namespace platform {
+namespace {
+
+using testing::RecordingHandler;
+using testing::RuntimeDirTest;
+
+mode_t ModeOf(const std::string& path) {
+    struct stat info {};
+    lstat(path.c_str(), &info);
+    return info.st_mode;
+}
+
+class RendezvousDirectoryTest : public RuntimeDirTest {};
+
+TEST_F(RendezvousDirectoryTest, IsMadePrivateInTheRuntimeDir) {
+    // Whatever the umask lets through, nobody else may get in.
+    const mode_t oldMask = umask(0);
+    const auto directory = RendezvousDirectory();
+    umask(oldMask);
+    ASSERT_TRUE(directory.has_value());
+    EXPECT_EQ(*directory, SocketDir());
+    EXPECT_EQ(ModeOf(*directory) & 07777, 0700u);
+}
+
+TEST_F(RendezvousDirectoryTest, FallsBackToAPerUserTmpDirWhenTheRuntimeDirIsUnusable) {
+    const std::string fallback = "/tmp/tabrino-" + std::to_string(getuid());
+    const std::string shared = runtimeDir_ + "/shared";
+    ASSERT_EQ(mkdir(shared.c_str(), 0700), 0);
+    ASSERT_EQ(chmod(shared.c_str(), 0777), 0);
+    const char* const cases[] = {nullptr, "", "relative/run", "/nonexistent/run", shared.c_str()};
+    for (const char* value : cases) {
+        SCOPED_TRACE(value == nullptr ? "(unset)" : value);
+        if (value == nullptr) {
+            unsetenv("XDG_RUNTIME_DIR");
+        } else {
+            setenv("XDG_RUNTIME_DIR", value, 1);
+        }
+        EXPECT_EQ(RendezvousDirectory(), fallback);
+    }
+}
+
+// Each setup leaves something at the socket directory's place that must not be used.
+TEST_F(RendezvousDirectoryTest, RefusesADirectoryThatIsNotPrivateAndLeavesItAlone) {
+    const std::string elsewhere = runtimeDir_ + "/elsewhere";
+    struct Case {
+        const char* what;
+        std::function<bool(const std::string&)> arrange;
+    };
+    const Case cases[] = {
+        {"readable by all",
+         [](const std::string& dir) {
+             return mkdir(dir.c_str(), 0700) == 0 && chmod(dir.c_str(), 0755) == 0;
+         }},
+        {"open to the group",
+         [](const std::string& dir) {
+             return mkdir(dir.c_str(), 0700) == 0 && chmod(dir.c_str(), 0770) == 0;
+         }},
+        {"a symbolic link to a private directory",
+         [&](const std::string& dir) {
+             return mkdir(elsewhere.c_str(), 0700) == 0 &&
+                    symlink(elsewhere.c_str(), dir.c_str()) == 0;
+         }},
+        {"a plain file", [](const std::string& dir) { return std::ofstream(dir).good(); }},
+        {"another user's",
+         [](const std::string& dir) {
+             return geteuid() == 0 && mkdir(dir.c_str(), 0700) == 0 &&
+                    chown(dir.c_str(), 4242, 4242) == 0;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string dir = SocketDir();
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+        std::filesystem::remove_all(elsewhere, ignored);
+        if (!c.arrange(dir)) {
+            continue;  // only root can hand a directory to another user
+        }
+        const mode_t before = ModeOf(dir);
+        RecordingHandler handler;
+        EXPECT_FALSE(RendezvousDirectory().has_value());
+        EXPECT_EQ(RendezvousListener::Listen("RivudFrame", handler), nullptr);
+        EXPECT_EQ(HandOverUrl("RivudFrame", "http://a/", "", std::chrono::seconds(1)),
+                  HandOff::Failed);
+        EXPECT_EQ(ModeOf(dir), before);
+        std::error_code missing;
+        EXPECT_TRUE(std::filesystem::is_empty(elsewhere, missing) || missing);
+    }
+}
+
+TEST(SocketNameTest, OnlyNamesOfTheClassGiveAPid) {
+    struct Case {
+        const char* name;
+        std::optional<pid_t> pid;
+    };
+    const Case cases[] = {
+        {"RivudFrame-12-0.sock", 12},
+        {"RivudFrame-4194304-17.sock", 4194304},
+        {"RivudFrameX-12-0.sock", std::nullopt},
+        {"Rivud-12-0.sock", std::nullopt},
+        {"RivudFrame-12-0.sock.new", std::nullopt},
+        {".RivudFrame-12-0.sock.new", std::nullopt},
+        {"RivudFrame-12.sock", std::nullopt},
+        {"RivudFrame-12-.sock", std::nullopt},
+        {"RivudFrame--12-0.sock", std::nullopt},
+        {"RivudFrame-0-0.sock", std::nullopt},
+        {"RivudFrame-12-0-1.sock", std::nullopt},
+        {"RivudFrame-99999999999-0.sock", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(rendezvous::PidFromSocketName("RivudFrame", c.name), c.pid);
+    }
+    EXPECT_EQ(
+        rendezvous::PidFromSocketName("RivudFrame", rendezvous::SocketName("RivudFrame", 31, 2)),
+        31);
+}
+
+TEST(SocketNameTest, ClassNamesAreFileNameSafe) {
+    EXPECT_TRUE(rendezvous::IsValidClassName("RivudFrame"));
+    EXPECT_TRUE(rendezvous::IsValidClassName("Frame_2"));
+    for (const char* bad : {"", "Rivud-Frame", "../x", "a/b", "a b", "a.b"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(rendezvous::IsValidClassName(bad));
+    }
+}
+
+}  // namespace
+}  // namespace platform
