@@ -2,8 +2,7 @@
 
 #include <wx/image.h>
 
-#include <chrono>
-#include <cstdlib>
+#include <algorithm>
 
 #include "app/DocTemplate.h"
 #include "app/TabrinoDoc.h"
@@ -13,31 +12,19 @@
 #include "pages/IEView.h"
 #include "platform/DiagLog.h"
 #include "platform/ProfileStore.h"
-#include "platform/Rendezvous.h"
 #include "res/ResourceIds.h"
 #include "res/StringTable.h"
 
 wxIMPLEMENT_APP_NO_MAIN(CTabrinoApp);
 
 namespace {
-
-// Long enough for a busy running window, short enough that a hung one is given up on.
-constexpr std::chrono::milliseconds kHandOffTimeout(3000);
-
-std::vector<std::string> Arguments(int argc, char** argv) {
-    std::vector<std::string> arguments;
-    for (int i = 1; i < argc; ++i) {
-        arguments.emplace_back(argv[i]);
-    }
-    return arguments;
-}
-
-std::string StartupToken() {
-    const char* token = std::getenv("DESKTOP_STARTUP_ID");
-    return token != nullptr ? token : "";
-}
-
+// The command line as the process got it: bytes, whatever the locale says about them.
+std::vector<std::string> rawArguments;
 }  // namespace
+
+void CTabrinoApp::SetCommandLine(int argc, char** argv) {
+    rawArguments.assign(argv + std::min(argc, 1), argv + argc);
+}
 
 CTabrinoApp::CTabrinoApp() {
     SetAppName(wxString::FromUTF8(res::LoadString(res::AFX_IDS_APP_TITLE).value_or("Tabrino")));
@@ -46,16 +33,6 @@ CTabrinoApp::CTabrinoApp() {
 
 CTabrinoApp::~CTabrinoApp() = default;
 
-bool CTabrinoApp::HandOverFromCommandLine(int argc, char** argv) {
-    const CCommandLineInfo info = ParseCommandLine(Arguments(argc, argv));
-    if (info.url.empty()) {
-        return false;
-    }
-    const auto result =
-        platform::HandOverUrl(CMainFrame::kWindowClass, info.url, StartupToken(), kHandOffTimeout);
-    return result == platform::HandOff::HandedOver;
-}
-
 bool CTabrinoApp::OnInit() {
     return InitInstance();
 }
@@ -63,7 +40,7 @@ bool CTabrinoApp::OnInit() {
 bool CTabrinoApp::InitInstance() {
     wxInitAllImageHandlers();
 
-    CCommandLineInfo info = ParseCommandLine(Arguments(argc, argv));
+    CCommandLineInfo info = ParseCommandLine(rawArguments);
     // Whatever the command line named is loaded into the first page once the window exists.
     const std::string remembered = info.url;
 

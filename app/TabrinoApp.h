@@ -17,9 +17,8 @@ class CTabrinoApp : public wxApp {
     CTabrinoApp();
     ~CTabrinoApp() override;
 
-    // Runs before the toolkit starts: parses the command line and hands a URL to a running
-    // window when there is one. True when this process has nothing more to do.
-    static bool HandOverFromCommandLine(int argc, char** argv);
+    // Keeps the command line's own bytes for start-up.
+    static void SetCommandLine(int argc, char** argv);
 
     bool OnInit() override;
     int OnExit() override;

@@ -1,9 +1,6 @@
 #include "app/TabrinoApp.h"
 
 int main(int argc, char** argv) {
-    // A URL handed to a running window ends this start before any toolkit is started.
-    if (CTabrinoApp::HandOverFromCommandLine(argc, argv)) {
-        return 0;
-    }
+    CTabrinoApp::SetCommandLine(argc, argv);
     return wxEntry(argc, argv);
 }

@@ -1,0 +1,57 @@
+// What users start. A start with a URL hands it to a running window and ends at once, before
+// any toolkit is loaded; every other start becomes the browser in this same process.
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/CommandLine.h"
+#include "platform/Rendezvous.h"
+
+namespace {
+
+constexpr const char* kWindowClass = "RivudFrame";
+constexpr const char* kBrowserProgram = "tabrino-browser";
+// Long enough for a busy running window, short enough that a hung one is given up on.
+constexpr std::chrono::milliseconds kHandOffTimeout(3000);
+
+bool HandedOver(int argc, char** argv) {
+    const CCommandLineInfo info = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    if (info.url.empty()) {
+        return false;
+    }
+    const char* const token = std::getenv("DESKTOP_STARTUP_ID");
+    return platform::HandOverUrl(kWindowClass, info.url, token != nullptr ? token : "",
+                                 kHandOffTimeout) == platform::HandOff::HandedOver;
+}
+
+// The browser program lies beside this one.
+std::string BrowserPath() {
+    std::vector<char> self(4096);
+    const ssize_t length = readlink("/proc/self/exe", self.data(), self.size() - 1);
+    if (length <= 0) {
+        return kBrowserProgram;
+    }
+    std::string path(self.data(), static_cast<std::size_t>(length));
+    return path.substr(0, path.rfind('/') + 1) + kBrowserProgram;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (HandedOver(argc, argv)) {
+        return EXIT_SUCCESS;
+    }
+    const std::string browser = BrowserPath();
+    std::vector<char*> arguments(argv, argv + argc);
+    arguments[0] = const_cast<char*>(browser.c_str());
+    arguments.push_back(nullptr);
+    execv(browser.c_str(), arguments.data());
+    std::fprintf(stderr, "tabrino: cannot start %s: %s\n", browser.c_str(), std::strerror(errno));
+    return EXIT_FAILURE;
+}
