@@ -111,19 +111,21 @@ void Dispatch(GdkEvent* event, gpointer) {
     }
 }
 
-void InstallOnce() {
-    static const bool installed = [] {
-        gdk_event_handler_set(Dispatch, nullptr, nullptr);
-        return true;
-    }();
-    (void)installed;
+void Install() {
+    // The toolkit puts its own handler in place while it yields (for instance while it waits
+    // for the clipboard) and then restores the default one, so this runs again at every idle.
+    gdk_event_handler_set(Dispatch, nullptr, nullptr);
 }
 
 }  // namespace
 
 void InputHook::Attach(wxTopLevelWindow* window, KeyFilter keys, ReleaseObserver releases) {
-    InstallOnce();
+    Install();
     Attached()[window->GetHandle()] = Hooks{std::move(keys), std::move(releases)};
+    window->Bind(wxEVT_IDLE, [](wxIdleEvent& event) {
+        event.Skip();
+        Install();
+    });
 }
 
 void InputHook::Detach(wxTopLevelWindow* window) {
