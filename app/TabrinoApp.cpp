@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "app/AboutDlg.h"
 #include "app/DocTemplate.h"
 #include "app/TabrinoDoc.h"
 #include "browser/webkit/WebKitFactory.h"
@@ -17,9 +18,12 @@
 
 wxIMPLEMENT_APP_NO_MAIN(CTabrinoApp);
 
-namespace {
-// The command line as the process got it: bytes, whatever the locale says about them.
-std::vector<std::string> rawArguments;
+wxBEGIN_EVENT_TABLE(CTabrinoApp, wxApp) EVT_MENU(res::ID_APP_ABOUT, CTabrinoApp::OnAppAbout)
+    wxEND_EVENT_TABLE()
+
+        namespace {
+    // The command line as the process got it: bytes, whatever the locale says about them.
+    std::vector<std::string> rawArguments;
 }  // namespace
 
 void CTabrinoApp::SetCommandLine(int argc, char** argv) {
@@ -67,6 +71,10 @@ bool CTabrinoApp::InitInstance() {
     }
     platform::DiagLog::Write("ready");
     return true;
+}
+
+void CTabrinoApp::OnAppAbout(wxCommandEvent& event) {
+    ShowAboutBox(GetTopWindow());
 }
 
 int CTabrinoApp::OnExit() {

@@ -25,8 +25,12 @@ class CTabrinoApp : public wxApp {
     bool InitInstance();
 
   private:
+    void OnAppAbout(wxCommandEvent& event);
+
     std::unique_ptr<browser::ControlFactory> engine;
     std::unique_ptr<CSingleDocTemplate> docTemplate;
+
+    wxDECLARE_EVENT_TABLE();
 };
 
 wxDECLARE_APP(CTabrinoApp);

@@ -93,6 +93,8 @@ class ControlFactory {
     // control made adopts that start; what its page then asks for (home, or this same text)
     // does not start a second load.
     virtual void Prepare(const std::string& firstUrl) {}
+    // Forgets what sites stored: their cookies, and the cached copies of their files.
+    virtual void ClearWebsiteData(bool cookies, bool cache) = 0;
 };
 
 void InstallControlFactory(ControlFactory* factory);

@@ -6,6 +6,7 @@
 #include <wx/utils.h>
 
 #include "frame/AddressBox.h"
+#include "frame/AddressCompleter.h"
 #include "frame/HandOffReceiver.h"
 #include "frame/PlacementTracker.h"
 #include "frame/TitleRule.h"
@@ -20,6 +21,7 @@
 #include "platform/DiagLog.h"
 #include "platform/InputHook.h"
 #include "platform/ProfileStore.h"
+#include "platform/UrlHistory.h"
 #include "platform/WindowPlacement.h"
 #include "res/Accelerators.h"
 #include "res/Images.h"
@@ -91,6 +93,8 @@ CMainFrame::~CMainFrame() {
     // No later start may find a window that is going away.
     handOff.reset();
     platform::InputHook::Detach(this);
+    // The address box completes from the history, so it goes first.
+    DestroyChildren();
 }
 
 bool CMainFrame::LoadFrame(CTabrinoDoc* document, wxClassInfo* viewClass) {
@@ -191,6 +195,15 @@ bool CMainFrame::CreateStatusBarPanes() {
 bool CMainFrame::CreateAddressBar() {
     addressBar = new CAddressBox;
     return addressBar->Create(this, kBarId, wxPoint(0, 0), wxSize(kAddressBoxWidth, -1));
+}
+
+bool CMainFrame::InitAutoComplete() {
+    // Without a history the box works without suggestions.
+    history = platform::UrlHistory::Open(platform::UrlHistory::DefaultPath());
+    if (history != nullptr) {
+        AddressCompleter::Attach(*addressBar, *history);
+    }
+    return true;
 }
 
 void CMainFrame::CreateAnimation() {

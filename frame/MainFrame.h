@@ -29,7 +29,8 @@ class wxNotifyEvent;
 
 namespace platform {
 struct KeyStroke;
-}
+class UrlHistory;
+}  // namespace platform
 
 // The application's one top-level window: bars, page container, title rule, tabs.
 class CMainFrame : public wxFrame, public platform::RendezvousHandler {
@@ -60,6 +61,9 @@ class CMainFrame : public wxFrame, public platform::RendezvousHandler {
     void SetAddressText(const std::string& text);
     void SetTabTextByPage(CView* page, const std::string& text);
     void SetMessageText(const std::string& text);
+    // The addresses typed and pages visited, behind the address box's suggestions; null
+    // when no history could be kept.
+    platform::UrlHistory* GetHistory() const { return history.get(); }
 
     void LoadPlacement();
     void SavePlacement();
@@ -101,6 +105,7 @@ class CMainFrame : public wxFrame, public platform::RendezvousHandler {
     bool CreateToolBar();
     bool CreateStatusBarPanes();
     bool CreateAddressBar();
+    bool InitAutoComplete();
     void CreateAnimation();
     bool CreateReBar();
     void CreateTabStrip();
@@ -133,6 +138,8 @@ class CMainFrame : public wxFrame, public platform::RendezvousHandler {
     void OnViewAddressBar(wxCommandEvent& event);
     void OnViewPageTitle(wxCommandEvent& event);
     void OnActivateNewWindow(wxCommandEvent& event);
+    void OnViewSource(wxCommandEvent& event);
+    void OnInternetOptions(wxCommandEvent& event);
     void OnAddressEnter(wxCommandEvent& event);
     void OnAddressSelect(wxCommandEvent& event);
     bool AddressBoxHasFocus() const;
@@ -142,6 +149,7 @@ class CMainFrame : public wxFrame, public platform::RendezvousHandler {
     CView* activeView = nullptr;
     std::unique_ptr<PlacementTracker> placement;
     std::unique_ptr<HandOffReceiver> handOff;
+    std::unique_ptr<platform::UrlHistory> history;
     wxFindReplaceDialog* findDialog = nullptr;
     std::unique_ptr<wxFindReplaceData> findData;
 

@@ -9,12 +9,15 @@
 #include "frame/AddressBox.h"
 #include "frame/Clipboard.h"
 #include "frame/CommandStates.h"
+#include "frame/InternetOptionsDlg.h"
 #include "frame/MainFrame.h"
 #include "kit/CCJReBar.h"
 #include "kit/CCJStatusBar.h"
 #include "kit/CCJToolBar.h"
 #include "kit/KitEvents.h"
 #include "pages/IEView.h"
+#include "pages/PageSourceDlg.h"
+#include "platform/UrlHistory.h"
 #include "res/Menus.h"
 #include "res/ResourceIds.h"
 
@@ -101,6 +104,8 @@ void CMainFrame::BindCommands() {
     Bind(wxEVT_MENU, &CMainFrame::OnViewAddressBar, this, res::ID_VIEW_ADDRESS_BAR);
     Bind(wxEVT_MENU, &CMainFrame::OnViewPageTitle, this, res::ID_VIEW_PAGE_TITLE);
     Bind(wxEVT_MENU, &CMainFrame::OnActivateNewWindow, this, res::ID_ACTIVATE_NEW_WINDOW);
+    Bind(wxEVT_MENU, &CMainFrame::OnViewSource, this, res::ID_VIEW_SOURCE);
+    Bind(wxEVT_MENU, &CMainFrame::OnInternetOptions, this, res::ID_INTERNET_OPTIONS);
     addressBar->Bind(wxEVT_TEXT_ENTER, &CMainFrame::OnAddressEnter, this);
     addressBar->Bind(wxEVT_COMBOBOX, &CMainFrame::OnAddressSelect, this);
 }
@@ -291,6 +296,25 @@ void CMainFrame::OnViewPageTitle(wxCommandEvent& event) {
 
 void CMainFrame::OnActivateNewWindow(wxCommandEvent& event) {
     activeNewWindow = !activeNewWindow;
+}
+
+void CMainFrame::OnViewSource(wxCommandEvent& event) {
+    CIEView* const page = GetActivePage();
+    CPageSourceDlg::Open(this, page != nullptr ? page->GetControl() : nullptr);
+}
+
+void CMainFrame::OnInternetOptions(wxCommandEvent& event) {
+    InternetOptionsActions actions;
+    if (history != nullptr) {
+        actions.clearHistory = [this] { history->Clear(); };
+    }
+    if (browser::ControlFactory* const engine = browser::InstalledControlFactory()) {
+        actions.deleteCookies = [engine] { engine->ClearWebsiteData(true, false); };
+        actions.deleteTemporaryFiles = [engine] { engine->ClearWebsiteData(false, true); };
+    }
+    const CIEView* const page = GetActivePage();
+    ShowInternetOptions(this, page != nullptr ? page->GetControl()->GetLocationURL() : "",
+                        std::move(actions));
 }
 
 void CMainFrame::LoadInActivePage(const wxString& text) {

@@ -1,9 +1,12 @@
 #include "pages/IEView.h"
 
+#include <utility>
+
 #include "browser/TextSize.h"
 #include "frame/MainFrame.h"
 #include "pages/ViewManView.h"
 #include "platform/DiagLog.h"
+#include "platform/UrlHistory.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(CIEView, CView);
 
@@ -45,6 +48,24 @@ void CIEView::OnInitialUpdate() {
 
 void CIEView::NavigateTo(const std::string& url) {
     control->Navigate2(url);
+}
+
+void CIEView::NavigateToTyped(const std::string& text) {
+    typedNavigation = true;
+    NavigateTo(text);
+}
+
+void CIEView::RecordVisit() {
+    CMainFrame* const frame = GetParentMainFrame();
+    platform::UrlHistory* const history = frame != nullptr ? frame->GetHistory() : nullptr;
+    const std::string location = control->GetLocationURL();
+    if (history == nullptr || location.empty()) {
+        return;
+    }
+    if (std::exchange(typedNavigation, false)) {
+        history->AddTyped(location);
+    }
+    history->AddVisit(location, "");
 }
 
 bool CIEView::IsActiveAndVisible() const {
@@ -109,6 +130,7 @@ void CIEView::OnBeforeNavigate2(const std::string& url, bool& cancel) {
 
 void CIEView::OnNavigateComplete2(const std::string& url) {
     DiagLog::Write("navigate-complete", {{"url", url}}, {{"page", serial}});
+    RecordVisit();
     if (!IsActiveAndVisible()) {
         return;
     }
@@ -127,6 +149,9 @@ void CIEView::OnTitleChange(const std::string& text) {
     DiagLog::Write("title-change", {{"title", text}}, {{"page", serial}});
     SetTabTitle(text);
     title = text;
+    if (CMainFrame* const frame = GetParentMainFrame(); frame != nullptr && frame->GetHistory()) {
+        frame->GetHistory()->SetTitle(control->GetLocationURL(), text);
+    }
     // The engine reports a document's title after its navigation completed, so the window
     // would otherwise keep showing the address until the next navigation.
     if (IsActiveAndVisible()) {

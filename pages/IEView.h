@@ -18,6 +18,8 @@ class CIEView : public CView, public browser::BrowserEvents {
     ~CIEView() override;
 
     void NavigateTo(const std::string& url);
+    // As NavigateTo, for text the user typed: where it leads is kept as a typed address.
+    void NavigateToTyped(const std::string& text);
     std::string GetTitle() const { return title; }
 
     browser::BrowserControl* GetControl() const { return control.get(); }
@@ -52,12 +54,14 @@ class CIEView : public CView, public browser::BrowserEvents {
   private:
     void OnSize(wxSizeEvent& event);
     void FitControl(const wxSize& size);
+    void RecordVisit();
 
     std::unique_ptr<browser::BrowserControl> control;
     std::string title;
     bool isActive = false;
     bool canGoBack = false;
     bool canGoForward = false;
+    bool typedNavigation = false;
     long long serial = 0;
 
     wxDECLARE_EVENT_TABLE();

@@ -20,6 +20,8 @@ class FakeControlFactory : public ControlFactory {
 
     std::unique_ptr<BrowserControl> Create(wxWindow* parent, BrowserEvents& events) override;
     void Prepare(const std::string& firstUrl) override;
+    // Written down as "ClearWebsiteData cookies", "ClearWebsiteData cache" or both.
+    void ClearWebsiteData(bool cookies, bool cache) override;
 
     FakeSite& Site() { return *site; }
     std::vector<FakeBrowserControl*> Controls() const;

@@ -152,4 +152,21 @@ GtkWidget* WebKitEngine::NewRelatedView(WebKitWebView* opener) {
     return webkit_web_view_new_with_related_view(opener);
 }
 
+void WebKitEngine::ClearWebsiteData(bool cookies, bool cache) const {
+    unsigned types = 0;
+    if (cookies) {
+        types |= WEBKIT_WEBSITE_DATA_COOKIES;
+    }
+    if (cache) {
+        types |= WEBKIT_WEBSITE_DATA_MEMORY_CACHE | WEBKIT_WEBSITE_DATA_DISK_CACHE;
+    }
+    if (types == 0) {
+        return;
+    }
+    WebKitWebsiteDataManager* const data = webkit_web_context_get_website_data_manager(context.get());
+    // A time span of 0 means everything, however old.
+    webkit_website_data_manager_clear(data, static_cast<WebKitWebsiteDataTypes>(types), 0, nullptr,
+                                      nullptr, nullptr);
+}
+
 }  // namespace browser

@@ -31,6 +31,9 @@ class WebKitEngine {
     // answer to a new-window request.
     static GtkWidget* NewRelatedView(WebKitWebView* opener);
 
+    // Removes the stored cookies and/or the cached files of every site, in the background.
+    void ClearWebsiteData(bool cookies, bool cache) const;
+
   private:
     GObjectPtr<WebKitWebContext> context;
     GObjectPtr<WebKitSettings> settings;

@@ -39,4 +39,8 @@ void WebKitFactory::Prepare(const std::string& firstUrl) {
     prepared->Load(url);
 }
 
+void WebKitFactory::ClearWebsiteData(bool cookies, bool cache) {
+    Engine().ClearWebsiteData(cookies, cache);
+}
+
 }  // namespace browser

@@ -21,6 +21,7 @@ class WebKitFactory : public ControlFactory {
     // Makes the first view and starts its load at once, so the web process starts while
     // the rest of the window is built.
     void Prepare(const std::string& firstUrl) override;
+    void ClearWebsiteData(bool cookies, bool cache) override;
 
   private:
     WebKitEngine& Engine();

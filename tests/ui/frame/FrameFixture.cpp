@@ -1,5 +1,7 @@
 #include "FrameFixture.h"
 
+#include <gtk/gtk.h>
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -19,6 +21,11 @@ void FrameTest::SetUp() {
                                 testing::UnitTest::GetInstance()->current_test_info()->name() +
                                 ".conf";
     std::filesystem::remove(profile);
+    // And a history of its own, which the address box suggests from.
+    const std::string data = profile + ".data";
+    std::filesystem::remove_all(data);
+    std::filesystem::create_directories(data);
+    setenv("XDG_DATA_HOME", data.c_str(), 1);
     platform::SetProfilePathForTesting(profile);
     // A window of known size, not one the window manager sizes to the screen at its leisure.
     platform::Profile().WriteProfileInt("Placement", "ShowCmd", 1);
@@ -110,5 +117,9 @@ void XInput(const std::string& commands) {
     // Real pointer and key events through the X server, as a person's would arrive.
     const std::string line = "xdotool " + commands;
     ASSERT_EQ(std::system(line.c_str()), 0) << line;
-    testsupport::PumpUntil([] { return false; }, std::chrono::milliseconds(150));
+    // Once the server has answered, every event it made for the input is on its way here.
+    gdk_display_sync(gdk_display_get_default());
+    testsupport::PumpUntil([] { return !gtk_events_pending(); }, std::chrono::seconds(3));
+    // And what the handlers left for later.
+    testsupport::PumpUntil([] { return false; }, std::chrono::milliseconds(100));
 }

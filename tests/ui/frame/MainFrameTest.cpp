@@ -92,7 +92,10 @@ TEST_P(AnimationClickTest, ReleaseOverTheIconClosesTheCurrentPage) {
     const wxPoint elsewhere = Pages().GetScreenRect().GetPosition() + wxPoint(200, 200);
     XInput(at(GetParam().pressOnIcon ? icon : elsewhere) + " mousedown 1");
     XInput(at(GetParam().releaseOnIcon ? icon : elsewhere) + " mouseup 1");
-    EXPECT_EQ(Pages().GetPageCount(), GetParam().closes ? 1 : 2);
+    const int expected = GetParam().closes ? 1 : 2;
+    testsupport::PumpUntil([&] { return Pages().GetPageCount() == expected; },
+                           std::chrono::seconds(3));
+    EXPECT_EQ(Pages().GetPageCount(), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
