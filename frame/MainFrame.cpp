@@ -349,6 +349,40 @@ void CMainFrame::OnSize(wxSizeEvent& event) {
     statusBar->SetPaneInfo(1, statusBar->GetPaneId(1), SBPS_STRETCH,
                            TabPaneWidth(GetClientSize().GetWidth()));
     FitTabStrip();
+    if (platform::DiagLog::Enabled()) {
+        CallAfter([this] { LogLayout(); });
+    }
+}
+
+void CMainFrame::LogLayout() const {
+    const auto text = [](const wxRect& rect) {
+        return std::to_string(rect.x) + "," + std::to_string(rect.y) + "," +
+               std::to_string(rect.width) + "," + std::to_string(rect.height);
+    };
+    const auto onScreen = [&](const wxWindow* window, wxRect rect) {
+        rect.SetPosition(window->ClientToScreen(rect.GetPosition()));
+        return rect;
+    };
+    std::string bands;
+    for (std::size_t index = 0; index < reBar->GetBandCount(); ++index) {
+        bands += (index > 0 ? ";" : "") + text(onScreen(reBar, reBar->GetBandRect(index)));
+    }
+    std::string panes;
+    for (int index = 0; index < statusBar->GetPaneCount(); ++index) {
+        wxRect pane;
+        statusBar->GetItemRect(index, pane);
+        panes += (index > 0 ? ";" : "") + text(onScreen(statusBar, pane));
+    }
+    platform::DiagLog::Write(
+        "layout",
+        {{"window", text(GetScreenRect())},
+         {"bands", bands},
+         {"page", text(container->GetScreenRect())},
+         {"status", text(statusBar->IsShown() ? statusBar->GetScreenRect() : wxRect())},
+         {"panes", panes},
+         {"tabs", text(tabStrip->IsShownOnScreen() ? tabStrip->GetScreenRect() : wxRect())},
+         {"message", statusBar->GetStatusText(0).utf8_string()}},
+        {{"rows", reBar->GetRowCount()}, {"tab_pane_width", statusBar->GetStatusWidth(1)}});
 }
 
 void CMainFrame::FitTabStrip() {

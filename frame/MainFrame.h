@@ -118,6 +118,8 @@ class CMainFrame : public wxFrame, public platform::RendezvousHandler {
     void OnClose(wxCloseEvent& event);
     void OnNotify(wxNotifyEvent& event);
     void FitTabStrip();
+    // Where the bars and panes are, for tests that look at the window.
+    void LogLayout() const;
 
     // Commands.
     void BindCommands();

@@ -27,18 +27,11 @@ bool ProcessExists(pid_t pid) {
 }
 
 Reach ConnectTo(const std::string& path, UniqueFd& connection) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof address.sun_path) {
-        return Reach::Unusable;
-    }
-    path.copy(address.sun_path, path.size());
     connection.Reset(socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
     if (!connection) {
         return Reach::Unusable;
     }
-    if (connect(connection.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) !=
-        0) {
+    if (!rendezvous::ConnectSocket(connection.Get(), path)) {
         switch (errno) {
             case ECONNREFUSED:
             case ENOENT:

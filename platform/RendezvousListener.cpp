@@ -27,16 +27,6 @@ constexpr int kBacklog = 16;
 
 std::atomic<unsigned> nextSerial{0};
 
-bool BindAt(int fd, const std::string& path) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof address.sun_path) {
-        return false;
-    }
-    path.copy(address.sun_path, path.size());
-    return bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-}
-
 bool Reply(int connection, MessageType type, bool result) {
     const Message reply{type, true, {result ? '\1' : '\0'}};
     return rendezvous::SendMessage(connection, reply, Clock::now() + kMessageTimeout);
@@ -58,7 +48,7 @@ std::unique_ptr<RendezvousListener> RendezvousListener::Listen(const std::string
     UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
     // A leftover of ours can only be from an earlier process that had our pid.
     unlink(pending.c_str());
-    if (!socket || !BindAt(socket.Get(), pending)) {
+    if (!socket || !rendezvous::BindSocket(socket.Get(), pending)) {
         return nullptr;
     }
     struct stat info {};

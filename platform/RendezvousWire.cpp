@@ -1,13 +1,16 @@
 #include "platform/RendezvousWire.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 
 #include <algorithm>
 #include <cerrno>
 
 #include "platform/CopyDataRecord.h"
 #include "platform/RendezvousBytes.h"
+#include "platform/RendezvousFd.h"
 
 namespace platform::rendezvous {
 namespace {
@@ -152,6 +155,49 @@ std::optional<uid_t> PeerUid(int fd) {
         return std::nullopt;
     }
     return credentials.uid;
+}
+
+namespace {
+
+template <typename Call>
+bool WithAddress(const std::string& path, Call call) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() < sizeof address.sun_path) {
+        path.copy(address.sun_path, path.size());
+        return call(address);
+    }
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
+    const UniqueFd directory(open(path.substr(0, slash).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!directory) {
+        return false;
+    }
+    const std::string shortPath =
+        "/proc/self/fd/" + std::to_string(directory.Get()) + path.substr(slash);
+    if (shortPath.size() >= sizeof address.sun_path) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
+    shortPath.copy(address.sun_path, shortPath.size());
+    return call(address);
+}
+
+}  // namespace
+
+bool BindSocket(int fd, const std::string& path) {
+    return WithAddress(path, [fd](const sockaddr_un& address) {
+        return bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    });
+}
+
+bool ConnectSocket(int fd, const std::string& path) {
+    return WithAddress(path, [fd](const sockaddr_un& address) {
+        return connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    });
 }
 
 }  // namespace platform::rendezvous

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace platform::rendezvous {
@@ -56,5 +57,11 @@ std::optional<Message> ReceiveMessage(int fd, Clock::time_point deadline);
 
 // The user id of the process at the other end of a Unix-domain socket.
 std::optional<uid_t> PeerUid(int fd);
+
+// Binds or connects the socket to the Unix-domain address at path. A path longer than an
+// address holds is reached through a descriptor of its directory instead, so a deep runtime
+// directory still works. True when the call succeeded; errno tells why not.
+bool BindSocket(int fd, const std::string& path);
+bool ConnectSocket(int fd, const std::string& path);
 
 }  // namespace platform::rendezvous

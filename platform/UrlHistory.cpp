@@ -1,7 +1,9 @@
 #include "platform/UrlHistory.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -75,7 +77,9 @@ bool IsDamage(int result) {
     return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
 }
 
-int Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+int Exec(sqlite3* db, const char* sql) {
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+}
 
 // One prepared statement. The first failure, of preparing, binding or stepping, sticks.
 class Query {
@@ -232,7 +236,8 @@ std::string StorableTitle(std::string_view title) {
         return {};
     }
     std::size_t end = std::min(title.size(), kMaxTitleBytes);
-    while (end < title.size() && end > 0 && (static_cast<unsigned char>(title[end]) & 0xC0) == 0x80) {
+    while (end < title.size() && end > 0 &&
+           (static_cast<unsigned char>(title[end]) & 0xC0) == 0x80) {
         --end;
     }
     return std::string(title.substr(0, end));
@@ -282,7 +287,9 @@ TypedKey TypedKeyOf(std::string_view typed) {
 }
 
 // Every text that starts with the prefix sorts below this bound: no UTF-8 byte is 0xFF.
-std::string UpperBound(const std::string& prefix) { return prefix + '\xFF'; }
+std::string UpperBound(const std::string& prefix) {
+    return prefix + '\xFF';
+}
 
 std::string TimeStamp(std::int64_t seconds) {
     const std::time_t time = seconds;
@@ -325,7 +332,9 @@ bool SetAside(const std::string& path, std::int64_t now) {
 
 enum class Health { Sound, Damaged, Unusable };
 
-Health HealthOf(int result) { return IsDamage(result) ? Health::Damaged : Health::Unusable; }
+Health HealthOf(int result) {
+    return IsDamage(result) ? Health::Damaged : Health::Unusable;
+}
 
 // Damage shows at the first read of a file that is not a database, or in the check.
 Health CheckContent(sqlite3* db) {
@@ -383,7 +392,9 @@ std::size_t CountRows(sqlite3* db) {
 
 }  // namespace
 
-void UrlHistory::Closer::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+void UrlHistory::Closer::operator()(sqlite3* db) const {
+    sqlite3_close_v2(db);
+}
 
 void UrlHistory::CloseAsItIs(Connection& db) {
     // Closing would otherwise copy the log into the damaged file and delete it.
@@ -420,9 +431,13 @@ UrlHistory::Connection UrlHistory::Connect(const std::string& path, std::int64_t
     }
     // The second round works on a fresh file when the first found the old one damaged.
     for (int round = 0; round < 2; ++round) {
+        // What the user browsed is theirs alone; the log and index take the file's mode.
+        if (const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600); fd >= 0) {
+            close(fd);
+        }
         sqlite3* raw = nullptr;
-        const int opened =
-            sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        const int opened = sqlite3_open_v2(path.c_str(), &raw,
+                                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
         Connection db(raw);
         if (opened != SQLITE_OK) {
             return nullptr;
@@ -439,7 +454,9 @@ UrlHistory::Connection UrlHistory::Connect(const std::string& path, std::int64_t
     return nullptr;
 }
 
-std::int64_t UrlHistory::Now() const { return std::chrono::system_clock::to_time_t(options_.clock()); }
+std::int64_t UrlHistory::Now() const {
+    return std::chrono::system_clock::to_time_t(options_.clock());
+}
 
 bool UrlHistory::Storable(const std::string& url) {
     const auto trimmed = TrimSpaces(url);
@@ -485,7 +502,11 @@ int UrlHistory::Write(std::string_view url, const std::string& title, bool typed
         Query insert(db,
                      "INSERT OR IGNORE INTO urls(url, scheme, bare, bare_nowww) "
                      "VALUES(?1, ?2, ?3, ?4)");
-        result = insert.Bind(1, url).Bind(2, key.scheme).Bind(3, key.bare).BindOrNull(4, key.bareWithoutWww).Step();
+        result = insert.Bind(1, url)
+                     .Bind(2, key.scheme)
+                     .Bind(3, key.bare)
+                     .BindOrNull(4, key.bareWithoutWww)
+                     .Step();
     }
     const bool added = result == SQLITE_DONE && sqlite3_changes(db) == 1;
     if (result == SQLITE_DONE) {
@@ -519,7 +540,8 @@ int UrlHistory::Prune() {
             break;
         }
         Query drop(db, sql);
-        const int result = drop.Bind(1, static_cast<std::int64_t>(rows_ - options_.maxEntries)).Step();
+        const int result =
+            drop.Bind(1, static_cast<std::int64_t>(rows_ - options_.maxEntries)).Step();
         if (result != SQLITE_DONE) {
             return result;
         }
@@ -547,7 +569,8 @@ std::vector<UrlHistory::Suggestion> UrlHistory::Suggest(const std::string& typed
             .Bind(4, schemeFrom)
             .Bind(5, schemeTo)
             .Bind(6, Now())
-            .Bind(7, static_cast<std::int64_t>(std::min<std::size_t>(limit, std::numeric_limits<std::int64_t>::max())));
+            .Bind(7, static_cast<std::int64_t>(
+                         std::min<std::size_t>(limit, std::numeric_limits<std::int64_t>::max())));
         for (result = query.Step(); result == SQLITE_ROW; result = query.Step()) {
             found.push_back({query.Text(0), query.Text(1), query.Number(2) != 0});
         }

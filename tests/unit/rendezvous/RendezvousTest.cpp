@@ -119,6 +119,25 @@ TEST_F(HandOverUrlTest, UrlsArriveWholeInRecordsOfWholeKilobytes) {
     }
 }
 
+TEST_F(HandOverUrlTest, ADeepRuntimeDirectoryStillWorks) {
+    // Longer than a Unix-domain address can hold.
+    const std::string deep = runtimeDir_ + "/" + std::string(60, 'd') + "/" + std::string(60, 'e');
+    std::filesystem::create_directories(deep);
+    std::filesystem::permissions(runtimeDir_ + "/" + std::string(60, 'd'),
+                                 std::filesystem::perms::owner_all);
+    std::filesystem::permissions(deep, std::filesystem::perms::owner_all);
+    setenv("XDG_RUNTIME_DIR", deep.c_str(), 1);
+    RecordingHandler handler;
+    {
+        auto listener = ListenFor(handler);
+        ASSERT_NE(listener, nullptr);
+        const ServedListener served(std::move(listener));
+        EXPECT_EQ(HandOverUrl(kClass, "http://deep/", "", kPatient), HandOff::HandedOver);
+    }
+    ASSERT_EQ(handler.Records().size(), 1u);
+    EXPECT_EQ(UrlFromRecord(handler.Records()[0]), "http://deep/");
+}
+
 TEST_F(HandOverUrlTest, AUrlThatMakesNoRecordFailsWithoutConnecting) {
     RecordingHandler handler;
     const auto listener = ListenFor(handler);
