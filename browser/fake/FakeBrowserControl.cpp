@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 
 #include "browser/BrowserSettings.h"
 #include "browser/TextSize.h"
@@ -49,7 +50,11 @@ FakeBrowserControl::~FakeBrowserControl() {
 }
 
 void FakeBrowserControl::LoadTypedText(const std::string& text) {
-    const auto url = UrlForTypedText(text, {BrowserSettings::Load().searchPage, {}});
+    const auto pathExists = [](const std::string& path) {
+        std::error_code error;
+        return std::filesystem::exists(path, error);
+    };
+    const auto url = UrlForTypedText(text, {BrowserSettings::Load().searchPage, pathExists});
     if (!url.empty()) {
         StartLoad(url, LoadKind::New);
     }
@@ -225,6 +230,9 @@ BrowserControl* FakeBrowserControl::FireNewWindow(const std::string& url) {
 }
 
 void FakeBrowserControl::Crash() {
+    if (shownUrl.empty()) {
+        return;
+    }
     CancelLoad();
     StartLoad(shownUrl, LoadKind::OwnPage);
 }

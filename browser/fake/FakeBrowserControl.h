@@ -75,7 +75,7 @@ class FakeBrowserControl : public BrowserControl {
     // The page is asked for a new window and hands back a target (or null). When the target
     // is a fake control and url is given, the target loads url as the engine would.
     BrowserControl* FireNewWindow(const std::string& url = {});
-    // The page's web process dies: it shows the crashed-process page.
+    // The page's web process dies: a page that shows a document shows our crashed page.
     void Crash();
 
   private:

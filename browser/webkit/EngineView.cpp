@@ -339,7 +339,8 @@ void EngineView::OnTerminated(WebKitWebView*, WebKitWebProcessTerminationReason 
     const std::string uri = self->Uri();
     platform::DiagLog::Write("web-process-terminated",
                              {{"reason", TerminationName(reason)}, {"url", uri}});
-    if (reason != WEBKIT_WEB_PROCESS_TERMINATED_BY_API) {
+    // A view that never showed a document has nothing to show again.
+    if (reason != WEBKIT_WEB_PROCESS_TERMINATED_BY_API && !uri.empty()) {
         self->ShowOwnPage(CrashedPage(uri), uri);
     }
 }

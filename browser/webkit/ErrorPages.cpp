@@ -127,11 +127,8 @@ std::string InsecureConnectionPage(const std::string& url, unsigned problems) {
 }
 
 std::string CrashedPage(const std::string& url) {
-    std::string body = UrlLine(url) + "<p>显示此网页的进程意外终止。</p>";
-    if (!url.empty()) {
-        body += "<p><a href=\"" + HtmlEscape(url) + "\">重新加载</a></p>";
-    }
-    return Page(kCrashedTitle, body);
+    return Page(kCrashedTitle, UrlLine(url) + "<p>显示此网页的进程意外终止。</p><p><a href=\"" +
+                                   HtmlEscape(url) + "\">重新加载</a></p>");
 }
 
 }  // namespace browser

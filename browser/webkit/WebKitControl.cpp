@@ -66,6 +66,12 @@ WebKitControl::WebKitControl(std::shared_ptr<WebKitEngine> engine, wxWindow* par
       host(new wxWindow(parent, wxID_ANY, wxPoint(0, 0), parent->GetClientSize(), wxBORDER_NONE)),
       prepared(std::move(preparedText)) {
     host->Bind(wxEVT_SIZE, &WebKitControl::OnHostSize, this);
+    // Focus given to the page's window belongs to the page itself.
+    host->Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent&) {
+        if (view) {
+            gtk_widget_grab_focus(view->Widget());
+        }
+    });
     // Should the page's window go first, the engine view must stop talking to the page.
     host->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& event) {
         if (event.GetEventObject() == host) {
@@ -100,9 +106,13 @@ void WebKitControl::Embed(std::unique_ptr<EngineView> next) {
         native->Destroy();
     }
     webkit_web_view_set_zoom_level(view->View(), zoom);
-    native = new wxNativeWindow(host, wxID_ANY, view->Widget());
+    // wx hooks the input signals of the widget it wraps and would take pointer and key
+    // events from the view; in a box of its own the view sees its events first.
+    GtkWidget* const box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    gtk_box_pack_start(GTK_BOX(box), view->Widget(), TRUE, TRUE, 0);
+    gtk_widget_show_all(box);
+    native = new wxNativeWindow(host, wxID_ANY, box);
     native->SetSize(host->GetClientSize());
-    gtk_widget_show(view->Widget());
     view->Attach(events, *host);
 }
 

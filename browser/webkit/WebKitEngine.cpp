@@ -163,7 +163,8 @@ void WebKitEngine::ClearWebsiteData(bool cookies, bool cache) const {
     if (types == 0) {
         return;
     }
-    WebKitWebsiteDataManager* const data = webkit_web_context_get_website_data_manager(context.get());
+    WebKitWebsiteDataManager* const data =
+        webkit_web_context_get_website_data_manager(context.get());
     // A time span of 0 means everything, however old.
     webkit_website_data_manager_clear(data, static_cast<WebKitWebsiteDataTypes>(types), 0, nullptr,
                                       nullptr, nullptr);

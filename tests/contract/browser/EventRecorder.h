@@ -12,7 +12,6 @@ class EventRecorder : public browser::BrowserEvents {
   public:
     void OnBeforeNavigate2(const std::string& url, bool& cancel) override {
         log.push_back("BeforeNavigate2 " + url);
-        cancel = cancelNavigation && cancelNavigation(url);
     }
     void OnNavigateComplete2(const std::string& url) override {
         log.push_back("NavigateComplete2 " + url);
@@ -51,6 +50,5 @@ class EventRecorder : public browser::BrowserEvents {
     }
 
     std::vector<std::string> log;
-    std::function<bool(const std::string& url)> cancelNavigation;
     std::function<browser::BrowserControl*()> makeTarget;
 };

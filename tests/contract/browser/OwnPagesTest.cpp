@@ -40,8 +40,6 @@ TEST(CrashedPage, ReloadLinkGoesBackToTheDocument) {
     EXPECT_NE(html.find("<title>此网页的进程意外终止</title>"), std::string::npos);
     EXPECT_NE(html.find("<a href=\"http://example.org/a?b=1&amp;c=2\">重新加载</a>"),
               std::string::npos);
-    EXPECT_EQ(browser::CrashedPage("").find("<a "), std::string::npos)
-        << "no link for a view that never showed anything";
 }
 
 TEST(OwnPages, AddressesCannotInjectMarkup) {

@@ -129,11 +129,21 @@ TEST_F(WebKitControlTest, StatusTextFollowsThePointerOverLinks) {
     control->Navigate2(server.Url("/link"));
     ASSERT_TRUE(WaitForTitle("Link"));
 
-    // The pointer goes over the page, then off the window altogether.
-    const std::string frame = "$(xdotool search --name '^tests$' | head -1)";
-    ASSERT_EQ(std::system(("xdotool mousemove --window " + frame + " 100 100").c_str()), 0);
-    EXPECT_TRUE(
-        PumpUntil([&] { return recorder.Saw("StatusTextChange " + server.Url("/target")); }));
+    // The pointer goes over the page, then off the window altogether. Other test programs may
+    // share the display and cover our window, so it is raised and the pointer moved again
+    // until the page has seen it.
+    const std::string frame =
+        "$(xdotool search --all --pid " + std::to_string(getpid()) + " --name '^tests$' | head -1)";
+    const std::string link = "StatusTextChange " + server.Url("/target");
+    bool overLink = false;
+    for (int attempt = 0; attempt < 5 && !overLink; ++attempt) {
+        const std::string spot = std::to_string(100 + 20 * attempt);
+        std::system(("xdotool windowraise " + frame + " mousemove --window " + frame + " " + spot +
+                     " " + spot + " >/dev/null 2>&1")
+                        .c_str());
+        overLink = PumpUntil([&] { return recorder.Saw(link); }, std::chrono::seconds(3));
+    }
+    EXPECT_TRUE(overLink);
     ASSERT_EQ(std::system("xdotool mousemove 1279 1023"), 0);
     EXPECT_TRUE(PumpUntil([&] { return recorder.Saw("StatusTextChange "); }));
 }
