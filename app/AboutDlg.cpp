@@ -48,16 +48,11 @@ wxIcon IconOf(int id) {
 
 }  // namespace
 
-// clang-format off
-wxBEGIN_EVENT_TABLE(CAboutDlg, wxDialog)
-    EVT_INIT_DIALOG(CAboutDlg::OnInitDialog)
-wxEND_EVENT_TABLE()
-    // clang-format on
-
-    CAboutDlg::CAboutDlg(wxWindow* parent)
+CAboutDlg::CAboutDlg(wxWindow* parent)
     : wxDialog(parent, wxID_ANY, Text(res::kAboutDialog.title), wxDefaultPosition, wxDefaultSize,
                WindowStyle(res::kAboutDialog.style)) {
     BuildFromTemplate();
+    Bind(wxEVT_INIT_DIALOG, &CAboutDlg::OnInitDialog, this);
 }
 
 void CAboutDlg::BuildFromTemplate() {

@@ -20,8 +20,6 @@ class CAboutDlg : public wxDialog {
     void OnInitDialog(wxInitDialogEvent& event);
 
     CZtHyperLink* link = nullptr;
-
-    wxDECLARE_EVENT_TABLE();
 };
 
 // Runs a new About box modally: each showing starts with an unvisited link.

@@ -23,22 +23,18 @@ constexpr long kAlignmentStyles =
 
 wxIMPLEMENT_CLASS(CZtHyperLink, wxControl);
 
-// clang-format off
-wxBEGIN_EVENT_TABLE(CZtHyperLink, wxControl)
-    EVT_PAINT(CZtHyperLink::OnPaint)
-    EVT_MOTION(CZtHyperLink::OnMouseMove)
-    EVT_LEFT_UP(CZtHyperLink::OnLeftUp)
-    EVT_SET_FOCUS(CZtHyperLink::OnSetFocus)
-    EVT_KILL_FOCUS(CZtHyperLink::OnKillFocus)
-    EVT_KEY_DOWN(CZtHyperLink::OnKeyDown)
-    EVT_LEFT_DOWN(CZtHyperLink::OnLeftDown)
-    EVT_MOUSE_CAPTURE_LOST(CZtHyperLink::OnCaptureLost)
-wxEND_EVENT_TABLE()
-    // clang-format on
+wxCursor CZtHyperLink::handCursor;
 
-    wxCursor CZtHyperLink::handCursor;
-
-CZtHyperLink::CZtHyperLink() : opener(OpenWithDesktop) {}
+CZtHyperLink::CZtHyperLink() : opener(OpenWithDesktop) {
+    Bind(wxEVT_PAINT, &CZtHyperLink::OnPaint, this);
+    Bind(wxEVT_MOTION, &CZtHyperLink::OnMouseMove, this);
+    Bind(wxEVT_LEFT_UP, &CZtHyperLink::OnLeftUp, this);
+    Bind(wxEVT_SET_FOCUS, &CZtHyperLink::OnSetFocus, this);
+    Bind(wxEVT_KILL_FOCUS, &CZtHyperLink::OnKillFocus, this);
+    Bind(wxEVT_KEY_DOWN, &CZtHyperLink::OnKeyDown, this);
+    Bind(wxEVT_LEFT_DOWN, &CZtHyperLink::OnLeftDown, this);
+    Bind(wxEVT_MOUSE_CAPTURE_LOST, &CZtHyperLink::OnCaptureLost, this);
+}
 
 CZtHyperLink::~CZtHyperLink() {
     if (HasCapture()) {
@@ -81,6 +77,8 @@ bool CZtHyperLink::CreateLinkWindow(wxWindow* parent, wxWindowID id, const wxStr
                            wxDefaultValidator, name)) {
         return false;
     }
+    // Focusable by a click although Tab passes it by.
+    SetCanFocus(true);
     SetLabel(label);
     // Not SetInitialSize: that would make the size a minimum and stop FitToText shrinking it.
     wxSize initial = size;

@@ -100,6 +100,4 @@ class CZtHyperLink : public wxControl {
     unsigned long linkStyle = kDefaultStyle;
     wxString target;
     Opener opener;
-
-    wxDECLARE_EVENT_TABLE();
 };

@@ -3,11 +3,23 @@
 #include <gtk/gtk.h>
 #include <wx/combobox.h>
 
+#include <string>
+#include <utility>
+
 #include "platform/UrlHistory.h"
 
 // The toolkit's own completion popup filters the suggestions by their first letters, closes
 // on Tab and only fills the entry when a suggestion is picked; wx has no say in any of that,
 // so these few things are done on the popup itself.
+struct AddressCompleter::Shared {
+    wxComboBox* box = nullptr;
+    // The text the current suggestions were made for.
+    std::string suggestedFor;
+    bool popupShown = false;
+    // Enter was pressed while the popup was open; it reaches the entry when nothing was picked.
+    bool enterInPopup = false;
+};
+
 namespace {
 
 using SharedPtr = std::shared_ptr<AddressCompleter::Shared>;
@@ -25,11 +37,17 @@ gpointer ShareWithToolkit(const SharedPtr& shared) {
     return std::make_unique<SharedPtr>(shared).release();
 }
 
-void Forget(gpointer data) { std::unique_ptr<SharedPtr>(static_cast<SharedPtr*>(data)).reset(); }
+void Forget(gpointer data) {
+    std::unique_ptr<SharedPtr>(static_cast<SharedPtr*>(data)).reset();
+}
 
-void ForgetWithClosure(gpointer data, GClosure*) { Forget(data); }
+void ForgetWithClosure(gpointer data, GClosure*) {
+    Forget(data);
+}
 
-AddressCompleter::Shared& SharedOf(gpointer data) { return **static_cast<SharedPtr*>(data); }
+AddressCompleter::Shared& SharedOf(gpointer data) {
+    return **static_cast<SharedPtr*>(data);
+}
 
 GtkEntry* EntryOf(wxComboBox& box) {
     GtkWidget* const combo = box.GetHandle();
@@ -53,31 +71,48 @@ void OnGrabNotify(GtkWidget* entry, gboolean wasGrabbed, gpointer data) {
     SharedOf(data).popupShown = !wasGrabbed && gtk_widget_has_focus(entry);
 }
 
-// A suggestion picked with Enter or the mouse loads at once, as a typed address does.
-gboolean OnMatchSelected(GtkEntryCompletion*, GtkTreeModel* model, GtkTreeIter* row,
-                         gpointer data) {
-    auto& box = *static_cast<wxComboBox*>(data);
-    gchar* raw = nullptr;
-    gtk_tree_model_get(model, row, 0, &raw, -1);
-    const std::unique_ptr<gchar, GFree> url(raw);
-    box.SetValue(wxString::FromUTF8(url != nullptr ? url.get() : ""));
-    box.SetInsertionPointEnd();
+void SendEnter(wxComboBox& box) {
     wxCommandEvent enter(wxEVT_TEXT_ENTER, box.GetId());
     enter.SetEventObject(&box);
     enter.SetString(box.GetValue());
     box.GetEventHandler()->AddPendingEvent(enter);
+}
+
+// A suggestion picked with Enter or the mouse loads at once, as a typed address does.
+gboolean OnMatchSelected(GtkEntryCompletion*, GtkTreeModel* model, GtkTreeIter* row,
+                         gpointer data) {
+    wxComboBox& box = *SharedOf(data).box;
+    gchar* raw = nullptr;
+    gtk_tree_model_get(model, row, 0, &raw, -1);
+    const std::unique_ptr<gchar, GFree> url(raw);
+    // Not a change of the typed text: asking for suggestions for it would show the popup again.
+    box.ChangeValue(wxString::FromUTF8(url != nullptr ? url.get() : ""));
+    box.SetInsertionPointEnd();
+    SendEnter(box);
     return TRUE;
 }
 
+// wx does not see Enter as the box's own while the popup is open; the entry still activates
+// when nothing in the popup was picked.
+void OnActivate(GtkEntry*, gpointer data) {
+    AddressCompleter::Shared& shared = SharedOf(data);
+    if (std::exchange(shared.enterInPopup, false)) {
+        SendEnter(*shared.box);
+    }
+}
+
 // Tab and Shift+Tab in the open popup reach it as Down and Up; elsewhere Tab moves the focus.
-void MoveThroughPopup(wxComboBox& box, const AddressCompleter::Shared& shared, wxKeyEvent& event) {
+// Enter is noted for OnActivate.
+void OnKeyDown(AddressCompleter::Shared& shared, wxKeyEvent& event) {
     const int modifiers = event.GetModifiers();
+    shared.enterInPopup =
+        event.GetKeyCode() == WXK_RETURN && modifiers == wxMOD_NONE && shared.popupShown;
     if (event.GetKeyCode() != WXK_TAB || (modifiers != wxMOD_NONE && modifiers != wxMOD_SHIFT) ||
         !shared.popupShown) {
         event.Skip();
         return;
     }
-    GtkEntry* const entry = EntryOf(box);
+    GtkEntry* const entry = EntryOf(*shared.box);
     const std::unique_ptr<GdkEvent, GdkEventFree> key(gtk_get_current_event());
     if (entry == nullptr || key == nullptr || key->type != GDK_KEY_PRESS) {
         event.Skip();
@@ -90,7 +125,8 @@ void MoveThroughPopup(wxComboBox& box, const AddressCompleter::Shared& shared, w
 
 }  // namespace
 
-AddressCompleter::AddressCompleter(platform::UrlHistory& history) : history(history) {}
+AddressCompleter::AddressCompleter(platform::UrlHistory& history)
+    : history(history), shared(std::make_shared<Shared>()) {}
 
 void AddressCompleter::GetCompletions(const wxString& prefix, wxArrayString& completions) {
     shared->suggestedFor = prefix.utf8_string();
@@ -100,22 +136,35 @@ void AddressCompleter::GetCompletions(const wxString& prefix, wxArrayString& com
 }
 
 void AddressCompleter::Attach(wxComboBox& box, platform::UrlHistory& history) {
+    GtkEntry* const entry = EntryOf(box);
+    if (entry == nullptr) {
+        return;
+    }
     auto completer = std::make_unique<AddressCompleter>(history);
     const SharedPtr shared = completer->shared;
+    shared->box = &box;
     if (!box.AutoComplete(completer.release())) {
         return;
     }
-    GtkEntry* const entry = EntryOf(box);
-    GtkEntryCompletion* const completion =
-        entry != nullptr ? gtk_entry_get_completion(entry) : nullptr;
+    GtkEntryCompletion* const completion = gtk_entry_get_completion(entry);
     if (completion == nullptr) {
         return;
     }
     gtk_entry_completion_set_match_func(completion, IsCurrentSuggestion, ShareWithToolkit(shared),
                                         Forget);
-    g_signal_connect(completion, "match-selected", G_CALLBACK(OnMatchSelected), &box);
+    g_signal_connect_data(completion, "match-selected", G_CALLBACK(OnMatchSelected),
+                          ShareWithToolkit(shared), ForgetWithClosure, GConnectFlags{});
     g_signal_connect_data(entry, "grab-notify", G_CALLBACK(OnGrabNotify), ShareWithToolkit(shared),
                           ForgetWithClosure, GConnectFlags{});
-    box.Bind(wxEVT_KEY_DOWN,
-             [&box, shared](wxKeyEvent& event) { MoveThroughPopup(box, *shared, event); });
+    g_signal_connect_data(entry, "activate", G_CALLBACK(OnActivate), ShareWithToolkit(shared),
+                          ForgetWithClosure, GConnectFlags{});
+    box.Bind(wxEVT_KEY_DOWN, [shared](wxKeyEvent& event) { OnKeyDown(*shared, event); });
+    // wx does not survive its popup closing once the box is half destroyed (the grab given
+    // back calls into it), so the completion goes while the box is still whole.
+    box.Bind(wxEVT_DESTROY, [&box](wxWindowDestroyEvent& event) {
+        if (event.GetEventObject() == &box) {
+            box.AutoComplete(static_cast<wxTextCompleter*>(nullptr));
+        }
+        event.Skip();
+    });
 }

@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <memory>
-#include <string>
 
 class wxComboBox;
 
@@ -23,21 +22,17 @@ class AddressCompleter : public wxTextCompleterSimple {
 
     void GetCompletions(const wxString& prefix, wxArrayString& completions) override;
 
-    // Completes the box from the history, which must outlive the box. Beyond what AutoComplete
-    // alone does, the drop-down shows the suggestions that do not start with the typed text
-    // ("exa" shows "http://www.example.org/"), never shows suggestions made for an older
-    // text, Tab and Shift+Tab move through it as the arrow keys do, and picking a suggestion
-    // loads it as Enter would (the box sends wxEVT_TEXT_ENTER).
+    // Completes the box from the history, which must outlive the box; once per box. Beyond
+    // what AutoComplete alone does, the drop-down shows the suggestions that do not start with
+    // the typed text ("exa" shows "http://www.example.org/"), never shows suggestions made for
+    // an older text, Tab and Shift+Tab move through it as the arrow keys do, and the box sends
+    // wxEVT_TEXT_ENTER both for a picked suggestion and for Enter while the drop-down is open.
     static void Attach(wxComboBox& box, platform::UrlHistory& history);
 
-    // What the popup and the keys need to know of the completer; shared with the toolkit.
-    struct Shared {
-        // The text the current suggestions were made for.
-        std::string suggestedFor;
-        bool popupShown = false;
-    };
+    // What the completer, the popup and the keys share; the toolkit keeps copies of it.
+    struct Shared;
 
   private:
     platform::UrlHistory& history;
-    std::shared_ptr<Shared> shared = std::make_shared<Shared>();
+    std::shared_ptr<Shared> shared;
 };

@@ -1,6 +1,7 @@
 #include "frame/InternetOptionsDlg.h"
 
 #include <wx/button.h>
+#include <wx/log.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
@@ -12,6 +13,7 @@ namespace {
 
 constexpr int kEditWidth = 380;
 
+// The texts here are UTF-8, whatever the locale says.
 wxString Text(const std::string& text) {
     return wxString::FromUTF8(text);
 }
@@ -33,22 +35,9 @@ wxSizer* LabelledEdit(wxWindow* parent, const wxString& label, wxTextCtrl* edit)
 
 }  // namespace
 
-// clang-format off
-wxBEGIN_EVENT_TABLE(CInternetOptionsDlg, wxDialog)
-    EVT_BUTTON(CInternetOptionsDlg::IDC_USE_CURRENT_PAGE, CInternetOptionsDlg::OnUseCurrentPage)
-    EVT_BUTTON(CInternetOptionsDlg::IDC_USE_DEFAULT_PAGE, CInternetOptionsDlg::OnUseDefaultPage)
-    EVT_BUTTON(CInternetOptionsDlg::IDC_CLEAR_HISTORY, CInternetOptionsDlg::OnClearHistory)
-    EVT_BUTTON(CInternetOptionsDlg::IDC_DELETE_COOKIES, CInternetOptionsDlg::OnDeleteCookies)
-    EVT_BUTTON(CInternetOptionsDlg::IDC_DELETE_TEMPORARY_FILES,
-               CInternetOptionsDlg::OnDeleteTemporaryFiles)
-    EVT_BUTTON(wxID_OK, CInternetOptionsDlg::OnOK)
-wxEND_EVENT_TABLE()
-    // clang-format on
-
-    CInternetOptionsDlg::CInternetOptionsDlg(wxWindow* parent, std::string currentUrl,
-                                             InternetOptionsActions actions,
-                                             std::string settingsPath)
-    : wxDialog(parent, wxID_ANY, "Internet选项"),
+CInternetOptionsDlg::CInternetOptionsDlg(wxWindow* parent, std::string currentUrl,
+                                         InternetOptionsActions actions, std::string settingsPath)
+    : wxDialog(parent, wxID_ANY, Text("Internet选项")),
       currentUrl(std::move(currentUrl)),
       actions(std::move(actions)),
       settingsPath(std::move(settingsPath)) {
@@ -65,49 +54,61 @@ wxEND_EVENT_TABLE()
     const auto settings = browser::BrowserSettings::Load(this->settingsPath);
     startPage->ChangeValue(Text(settings.startPage));
     searchPage->ChangeValue(Text(settings.searchPage));
+
+    Bind(wxEVT_BUTTON, &CInternetOptionsDlg::OnUseCurrentPage, this, IDC_USE_CURRENT_PAGE);
+    Bind(wxEVT_BUTTON, &CInternetOptionsDlg::OnUseDefaultPage, this, IDC_USE_DEFAULT_PAGE);
+    Bind(wxEVT_BUTTON, &CInternetOptionsDlg::OnClearHistory, this, IDC_CLEAR_HISTORY);
+    Bind(wxEVT_BUTTON, &CInternetOptionsDlg::OnDeleteCookies, this, IDC_DELETE_COOKIES);
+    Bind(wxEVT_BUTTON, &CInternetOptionsDlg::OnDeleteTemporaryFiles, this,
+         IDC_DELETE_TEMPORARY_FILES);
+    Bind(wxEVT_BUTTON, &CInternetOptionsDlg::OnOK, this, wxID_OK);
 }
 
 wxSizer* CInternetOptionsDlg::MakeStartPageBox() {
-    auto* const box = new wxStaticBoxSizer(wxVERTICAL, this, "主页");
+    auto* const box = new wxStaticBoxSizer(wxVERTICAL, this, Text("主页"));
     wxWindow* const inside = box->GetStaticBox();
-    box->Add(new wxStaticText(inside, wxID_STATIC, "启动时和点“首页”时打开的网页："),
+    box->Add(new wxStaticText(inside, wxID_STATIC, Text("启动时和点“首页”时打开的网页：")),
              wxSizerFlags().Border(wxLEFT | wxRIGHT | wxTOP));
     startPage = new wxTextCtrl(inside, IDC_START_PAGE, wxEmptyString, wxDefaultPosition,
                                wxSize(kEditWidth, -1));
-    box->Add(LabelledEdit(inside, "地址(&R)：", startPage), wxSizerFlags().Expand().Border());
+    box->Add(LabelledEdit(inside, Text("地址(&R)："), startPage), wxSizerFlags().Expand().Border());
 
     auto* const buttons = new wxBoxSizer(wxHORIZONTAL);
-    auto* const useCurrent = new wxButton(inside, IDC_USE_CURRENT_PAGE, "使用当前页");
+    auto* const useCurrent = new wxButton(inside, IDC_USE_CURRENT_PAGE, Text("使用当前页"));
     useCurrent->Enable(!currentUrl.empty());
     buttons->Add(useCurrent, wxSizerFlags().Border(wxRIGHT));
-    buttons->Add(new wxButton(inside, IDC_USE_DEFAULT_PAGE, "使用默认页"));
+    buttons->Add(new wxButton(inside, IDC_USE_DEFAULT_PAGE, Text("使用默认页")));
     box->Add(buttons, wxSizerFlags().Right().Border(wxLEFT | wxRIGHT | wxBOTTOM));
     return box;
 }
 
 wxSizer* CInternetOptionsDlg::MakeSearchPageBox() {
-    auto* const box = new wxStaticBoxSizer(wxVERTICAL, this, "搜索");
+    auto* const box = new wxStaticBoxSizer(wxVERTICAL, this, Text("搜索"));
     wxWindow* const inside = box->GetStaticBox();
-    box->Add(
-        new wxStaticText(inside, wxID_STATIC, "搜索时打开的网页，地址中的 %s 换成要搜索的词："),
-        wxSizerFlags().Border(wxLEFT | wxRIGHT | wxTOP));
+    box->Add(new wxStaticText(inside, wxID_STATIC,
+                              Text("搜索时打开的网页，地址中的 %s 换成要搜索的词：")),
+             wxSizerFlags().Border(wxLEFT | wxRIGHT | wxTOP));
     searchPage = new wxTextCtrl(inside, IDC_SEARCH_PAGE, wxEmptyString, wxDefaultPosition,
                                 wxSize(kEditWidth, -1));
-    box->Add(LabelledEdit(inside, "地址(&S)：", searchPage), wxSizerFlags().Expand().Border());
+    box->Add(LabelledEdit(inside, Text("地址(&S)："), searchPage),
+             wxSizerFlags().Expand().Border());
     return box;
 }
 
 wxSizer* CInternetOptionsDlg::MakeHistoryBox() {
-    auto* const box = new wxStaticBoxSizer(wxVERTICAL, this, "浏览历史记录");
+    auto* const box = new wxStaticBoxSizer(wxVERTICAL, this, Text("浏览历史记录"));
     wxWindow* const inside = box->GetStaticBox();
-    box->Add(new wxStaticText(inside, wxID_STATIC, "删除访问过的网页的记录、Cookie 和临时文件："),
-             wxSizerFlags().Border(wxLEFT | wxRIGHT | wxTOP));
+    box->Add(
+        new wxStaticText(inside, wxID_STATIC, Text("删除访问过的网页的记录、Cookie 和临时文件：")),
+        wxSizerFlags().Border(wxLEFT | wxRIGHT | wxTOP));
     auto* const buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(MakeActionButton(inside, IDC_CLEAR_HISTORY, "清除历史记录", actions.clearHistory),
-                 wxSizerFlags().Border(wxRIGHT));
-    buttons->Add(MakeActionButton(inside, IDC_DELETE_COOKIES, "删除 Cookie", actions.deleteCookies),
-                 wxSizerFlags().Border(wxRIGHT));
-    buttons->Add(MakeActionButton(inside, IDC_DELETE_TEMPORARY_FILES, "删除临时文件",
+    buttons->Add(
+        MakeActionButton(inside, IDC_CLEAR_HISTORY, Text("清除历史记录"), actions.clearHistory),
+        wxSizerFlags().Border(wxRIGHT));
+    buttons->Add(
+        MakeActionButton(inside, IDC_DELETE_COOKIES, Text("删除 Cookie"), actions.deleteCookies),
+        wxSizerFlags().Border(wxRIGHT));
+    buttons->Add(MakeActionButton(inside, IDC_DELETE_TEMPORARY_FILES, Text("删除临时文件"),
                                   actions.deleteTemporaryFiles));
     box->Add(buttons, wxSizerFlags().Right().Border());
     return box;
@@ -122,10 +123,10 @@ wxButton* CInternetOptionsDlg::MakeActionButton(wxWindow* parent, int id, const 
 
 wxSizer* CInternetOptionsDlg::MakeButtons() {
     auto* const buttons = new wxStdDialogButtonSizer();
-    auto* const ok = new wxButton(this, wxID_OK, "确定");
+    auto* const ok = new wxButton(this, wxID_OK, Text("确定"));
     ok->SetDefault();
     buttons->AddButton(ok);
-    buttons->AddButton(new wxButton(this, wxID_CANCEL, "取消"));
+    buttons->AddButton(new wxButton(this, wxID_CANCEL, Text("取消")));
     buttons->Realize();
     return buttons;
 }
@@ -135,8 +136,10 @@ bool CInternetOptionsDlg::Apply() {
     auto settings = browser::BrowserSettings::Load(settingsPath);
     settings.startPage = ValueOr(*startPage, browser::BrowserSettings::kBuiltInStartPage);
     settings.searchPage = ValueOr(*searchPage, browser::BrowserSettings::kDefaultSearchPage);
+    // The note below says what went wrong; no log window on top of it.
+    const wxLogNull quiet;
     if (!settings.Save(settingsPath)) {
-        note->SetLabelText("无法保存设置：不能写入 " + Text(settingsPath));
+        note->SetLabelText(Text("无法保存设置：不能写入 ") + Text(settingsPath));
         Layout();
         return false;
     }
@@ -165,15 +168,15 @@ void CInternetOptionsDlg::OnUseDefaultPage(wxCommandEvent& event) {
 }
 
 void CInternetOptionsDlg::OnClearHistory(wxCommandEvent& event) {
-    RunAction(actions.clearHistory, "已清除历史记录。");
+    RunAction(actions.clearHistory, Text("已清除历史记录。"));
 }
 
 void CInternetOptionsDlg::OnDeleteCookies(wxCommandEvent& event) {
-    RunAction(actions.deleteCookies, "已删除 Cookie。");
+    RunAction(actions.deleteCookies, Text("已删除 Cookie。"));
 }
 
 void CInternetOptionsDlg::OnDeleteTemporaryFiles(wxCommandEvent& event) {
-    RunAction(actions.deleteTemporaryFiles, "已删除临时文件。");
+    RunAction(actions.deleteTemporaryFiles, Text("已删除临时文件。"));
 }
 
 void CInternetOptionsDlg::OnOK(wxCommandEvent& event) {

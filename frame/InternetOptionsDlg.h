@@ -68,8 +68,6 @@ class CInternetOptionsDlg : public wxDialog {
     wxTextCtrl* startPage = nullptr;
     wxTextCtrl* searchPage = nullptr;
     wxStaticText* note = nullptr;
-
-    wxDECLARE_EVENT_TABLE();
 };
 
 // Runs the dialog modally; true when the user saved new settings.

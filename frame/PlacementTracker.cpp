@@ -48,7 +48,7 @@ PlacementTracker::~PlacementTracker() {
 }
 
 platform::WindowPlacement PlacementTracker::GetWindowPlacement() const {
-    const bool settled = restore == Restore::Done || restore == Restore::AwaitingRestore;
+    const bool settled = restore != Restore::AwaitingShow && restore != Restore::AwaitingState;
     const bool maximized = settled ? window->IsMaximized() : showCmd == platform::SW_SHOWMAXIMIZED;
     platform::WindowPlacement placement;
     placement.showCmd = IsIconic()  ? platform::SW_SHOWMINIMIZED
@@ -67,6 +67,7 @@ void PlacementTracker::SetWindowPlacement(const platform::WindowPlacement& place
     maxPosition = placement.maxPosition;
     showCmd = placement.showCmd;
     seenPosition.reset();
+    placedDecoration.reset();
     const bool wasShown = window->IsShown();
     // The rectangle is the restored one, so it is set on a restored window.
     window->Maximize(false);
@@ -125,7 +126,14 @@ void PlacementTracker::OnShow(wxShowEvent& event) {
 
 void PlacementTracker::OnIdle(wxIdleEvent& event) {
     event.Skip();
-    if (seenPosition && restore == Restore::Done && IsRestored()) {
+    if (restore == Restore::Restoring && IsRestored()) {
+        restore = Restore::Done;
+        placedDecoration = Decoration();
+        seenDecoration = placedDecoration;
+        if (FromWx(window->GetRect()) != normalPosition) {
+            ApplyNormalPosition();
+        }
+    } else if (seenPosition && restore == Restore::Done && IsRestored()) {
         normalPosition = *seenPosition;
     }
     seenPosition.reset();
@@ -139,22 +147,21 @@ void PlacementTracker::Observe() {
         if (restore == Restore::AwaitingState) {
             restore = Restore::AwaitingRestore;
         }
+        placedDecoration.reset();
         seenPosition.reset();
         return;
     }
-    if (restore == Restore::AwaitingState) {
-        return;
-    }
     if (restore == Restore::AwaitingRestore) {
-        restore = Restore::Done;
-        seenDecoration = Decoration();
-        if (FromWx(window->GetRect()) != normalPosition) {
-            ApplyNormalPosition();
-        }
+        restore = Restore::Restoring;
+    }
+    if (restore != Restore::Done) {
         return;
     }
     const wxSize decoration = Decoration();
-    if (seenDecoration && decoration != *seenDecoration) {
+    if (placedDecoration && decoration != *placedDecoration) {
+        placedDecoration.reset();
+        ApplyNormalPosition();
+    } else if (seenDecoration && decoration != *seenDecoration) {
         seenPosition.reset();
     } else {
         seenPosition = FromWx(window->GetRect());

@@ -35,8 +35,8 @@ class PlacementTracker {
     // Under X11 the window manager places a window only once it is mapped, and one mapped
     // maximised or minimised remembers where it was mapped, not where it was asked to be. So
     // a normal window is put in place again when it is first shown, and a maximised or
-    // minimised one when it is first restored.
-    enum class Restore { Done, AwaitingShow, AwaitingState, AwaitingRestore };
+    // minimised one once it is first restored and the events of restoring have been handled.
+    enum class Restore { Done, AwaitingShow, AwaitingState, AwaitingRestore, Restoring };
 
     void OnGeometry(wxEvent& event);
     void OnIconize(wxIconizeEvent& event);
@@ -61,4 +61,8 @@ class PlacementTracker {
     // window reports new geometry and frame extents before the new state.
     std::optional<platform::Rect> seenPosition;
     std::optional<wxSize> seenDecoration;
+    // The frame extents the window had when it was last put in place after restoring: the
+    // toolkit sizes a window by its frame, and a window manager may change the frame of a
+    // restored window only after the window was put in place.
+    std::optional<wxSize> placedDecoration;
 };

@@ -59,18 +59,13 @@ wxString SourceText(const std::string& source) {
 
 }  // namespace
 
-// clang-format off
-wxBEGIN_EVENT_TABLE(CPageSourceDlg, wxDialog)
-    EVT_SIZE(CPageSourceDlg::OnSize)
-    EVT_CHAR_HOOK(CPageSourceDlg::OnCharHook)
-    EVT_CLOSE(CPageSourceDlg::OnClose)
-wxEND_EVENT_TABLE()
-    // clang-format on
-
-    CPageSourceDlg::CPageSourceDlg(wxWindow* owner)
+CPageSourceDlg::CPageSourceDlg(wxWindow* owner)
     : wxDialog(owner, wxID_ANY, Text(res::kPageSourceDialog.title), wxDefaultPosition,
                wxDefaultSize, WindowStyle(res::kPageSourceDialog.style)) {
     BuildFromTemplate();
+    Bind(wxEVT_SIZE, &CPageSourceDlg::OnSize, this);
+    Bind(wxEVT_CHAR_HOOK, &CPageSourceDlg::OnCharHook, this);
+    Bind(wxEVT_CLOSE_WINDOW, &CPageSourceDlg::OnClose, this);
 }
 
 void CPageSourceDlg::BuildFromTemplate() {
@@ -87,7 +82,7 @@ void CPageSourceDlg::BuildFromTemplate() {
                 made = new wxButton(this, WindowId(item.id), Text(item.text), pos, size);
                 break;
             case res::DialogControl::Edit:
-                // Return inserts a new line in a multi-line text control of its own.
+                // A multi-line text control takes Return as a new line by itself.
                 edit = new wxTextCtrl(this, item.id, wxEmptyString, pos, size, wxTE_MULTILINE);
                 edit->SetFont(wxFontInfo(layout.fontPoints).Family(wxFONTFAMILY_TELETYPE));
                 made = edit;
@@ -112,7 +107,7 @@ CPageSourceDlg* CPageSourceDlg::Open(wxWindow* owner, browser::BrowserControl* c
 }
 
 void CPageSourceDlg::ShowSource(browser::BrowserControl* control) {
-    if (control == nullptr || !control->HasDocument()) {
+    if (edit == nullptr || control == nullptr || !control->HasDocument()) {
         return;
     }
     // The source may arrive after the window is gone.

@@ -40,6 +40,4 @@ class CPageSourceDlg : public wxDialog {
     // layout, not from the user.
     wxSize templateClientSize;
     bool editFillsWindow = false;
-
-    wxDECLARE_EVENT_TABLE();
 };

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <wx/frame.h>
 #include <wx/panel.h>
 #include <wx/stattext.h>
@@ -27,6 +28,9 @@ class HyperLinkTest : public testing::Test {
         panel = new wxPanel(testsupport::WxTestEnvironment::Frame(), wxID_ANY, wxPoint(0, 0),
                             wxSize(400, 300));
         panel->Show();
+        // Links made on a mapped panel are mapped at once, so they can take the mouse capture.
+        ASSERT_TRUE(testsupport::PumpUntil(
+            [this] { return gtk_widget_get_mapped(static_cast<GtkWidget*>(panel->GetHandle())); }));
     }
 
     void TearDown() override {
@@ -123,6 +127,7 @@ TEST_F(HyperLinkTest, BindingTakesThePlaceOfTheStatic) {
 }
 
 struct FillCase {
+    const char* name;
     const char* text;
     const char* target;
     const char* shownText;
@@ -142,13 +147,14 @@ TEST_P(HyperLinkFillTest, TextAndTargetStandInForEachOther) {
     EXPECT_EQ(opened[0], wxString::FromUTF8(c.openedTarget));
 }
 
-INSTANTIATE_TEST_SUITE_P(Binding, HyperLinkFillTest,
-                         testing::Values(FillCase{"", "mailto:a@example.org",
-                                                  "mailto:a@example.org", "mailto:a@example.org"},
-                                         FillCase{"Zentrop 工作室", "", "Zentrop 工作室",
-                                                  "Zentrop 工作室"},
-                                         FillCase{"Zentrop", "https://zentrop.example/", "Zentrop",
-                                                  "https://zentrop.example/"}));
+INSTANTIATE_TEST_SUITE_P(
+    Binding, HyperLinkFillTest,
+    testing::Values(FillCase{"EmptyText", "", "mailto:a@example.org", "mailto:a@example.org",
+                             "mailto:a@example.org"},
+                    FillCase{"NoTarget", "Zentrop 工作室", "", "Zentrop 工作室", "Zentrop 工作室"},
+                    FillCase{"Both", "Zentrop", "https://zentrop.example/", "Zentrop",
+                             "https://zentrop.example/"}),
+    [](const testing::TestParamInfo<FillCase>& info) { return std::string(info.param.name); });
 
 TEST_F(HyperLinkTest, NoHandCursorStyleKeepsTheDefaultCursor) {
     Link* const link = Bind("Zentrop", {}, 0, 0, Link::LINK_NO_HAND_CURSOR);
@@ -165,13 +171,18 @@ class HyperLinkFitTest : public HyperLinkTest, public testing::WithParamInterfac
 // The text's edge (or centre) that the alignment names stays where the static had it.
 TEST_P(HyperLinkFitTest, FittingKeepsTheAlignedEdge) {
     const long alignment = GetParam().alignment;
-    Link* const link = Bind("Zentrop 软件工作室", {}, alignment);
+    Link* const link = Bind(wxString::FromUTF8("Zentrop 软件工作室"), {}, alignment);
     const wxSize text = link->GetTextExtent(link->GetLabel());
     const wxRect rect = link->GetRect();
     const wxRect before(kStaticAt, kStaticSize);
 
-    EXPECT_EQ(rect.width, text.x);
-    EXPECT_EQ(rect.height, text.y);
+    // Centring insets both sides by half the slack, rounded down: one pixel may be left over.
+    const int widthSlack = (alignment & wxALIGN_CENTRE_HORIZONTAL) != 0 ? 1 : 0;
+    const int heightSlack = (alignment & wxALIGN_CENTRE_VERTICAL) != 0 ? 1 : 0;
+    EXPECT_GE(rect.width, text.x);
+    EXPECT_LE(rect.width, text.x + widthSlack);
+    EXPECT_GE(rect.height, text.y);
+    EXPECT_LE(rect.height, text.y + heightSlack);
     if ((alignment & wxALIGN_CENTRE_HORIZONTAL) != 0) {
         EXPECT_NEAR(rect.x + rect.width / 2.0, before.x + before.width / 2.0, 1.0);
     } else if ((alignment & wxALIGN_RIGHT) != 0) {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 #include <wx/button.h>
-#include <wx/frame.h>
 #include <wx/ffile.h>
 #include <wx/filefn.h>
+#include <wx/frame.h>
 #include <wx/textctrl.h>
 
 #include <algorithm>
@@ -39,7 +39,9 @@ class InternetOptionsDlgTest : public testing::Test {
         std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
         std::replace(name.begin(), name.end(), '/', '-');
         path = testsupport::WxTestEnvironment::HomeDir() + "/options-" + name + ".conf";
-        wxRemoveFile(wxString::FromUTF8(path));
+        if (wxFileExists(wxString::FromUTF8(path))) {
+            wxRemoveFile(wxString::FromUTF8(path));
+        }
         stored.startPage = "http://start.test/";
         stored.searchPage = "http://search.test/?q=%s";
         ASSERT_TRUE(stored.Save(path));
@@ -58,7 +60,7 @@ class InternetOptionsDlgTest : public testing::Test {
 
 TEST_F(InternetOptionsDlgTest, ShowsTheStoredPages) {
     Dlg dialog(Parent(), kCurrentUrl, CountingActions(), path);
-    EXPECT_EQ(dialog.GetTitle(), "Internet选项");
+    EXPECT_EQ(dialog.GetTitle(), wxString::FromUTF8("Internet选项"));
     EXPECT_EQ(dialog.GetStartPageEdit()->GetValue(), "http://start.test/");
     EXPECT_EQ(dialog.GetSearchPageEdit()->GetValue(), "http://search.test/?q=%s");
 }

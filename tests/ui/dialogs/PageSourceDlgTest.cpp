@@ -104,7 +104,7 @@ TEST_F(PageSourceDlgTest, WithoutADocumentTheEditStaysEmptyAtItsTemplatePlace) {
         CPageSourceDlg* const dialog = OpenAndWait(owner, control);
         Idle(std::chrono::milliseconds(200));
 
-        EXPECT_EQ(dialog->GetTitle(), "HTML源文件");
+        EXPECT_EQ(dialog->GetTitle(), wxString::FromUTF8("HTML源文件"));
         EXPECT_TRUE(dialog->GetEdit()->IsEmpty());
         EXPECT_EQ(dialog->GetEdit()->GetRect(), TemplatePlace(dialog));
         EXPECT_EQ(dialog->GetClientSize(), dialog->ConvertDialogToPixels(wxSize(336, 229)));

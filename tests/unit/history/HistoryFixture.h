@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
@@ -20,6 +21,8 @@ using platform::UrlHistory;
 class HistoryTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        // The usual mask, under which new files are readable by everyone unless made otherwise.
+        savedMask = umask(022);
         char pattern[] = "/tmp/tabrino-history-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir = pattern;
@@ -28,6 +31,7 @@ class HistoryTest : public ::testing::Test {
     void TearDown() override {
         history.reset();
         std::filesystem::remove_all(dir);
+        umask(savedMask);
     }
 
     std::unique_ptr<UrlHistory> OpenAt(const std::string& file, std::size_t maxEntries = 20000) {
@@ -61,6 +65,7 @@ class HistoryTest : public ::testing::Test {
 
     static constexpr std::chrono::system_clock::time_point kToday{std::chrono::hours(24 * 20000)};
 
+    mode_t savedMask = 0;
     std::filesystem::path dir;
     std::string path;
     std::chrono::system_clock::time_point now = kToday;

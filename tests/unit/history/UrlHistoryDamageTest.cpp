@@ -6,7 +6,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <string>
 
 #include "tests/unit/history/HistoryFixture.h"
@@ -53,7 +52,8 @@ class DamagedFile : public HistoryTest {
         const auto aside = SetAsideFiles();
         ASSERT_EQ(aside.size(), 1u);
         EXPECT_EQ(fs::file_size(aside[0]), damagedSize);
-        EXPECT_TRUE(aside[0].filename().string().starts_with("history.sqlite.corrupt-"));
+        // Named after the time on the history's clock, in UTC.
+        EXPECT_EQ(aside[0].filename(), "history.sqlite.corrupt-20241004-000000");
 
         history->AddVisit("http://new.example/", "");
         EXPECT_EQ(Urls("new"), std::vector<std::string>{"http://new.example/"});
@@ -67,6 +67,8 @@ class DamagedFile : public HistoryTest {
 TEST_F(DamagedFile, JunkIsSetAside) {
     std::ofstream(path, std::ios::binary) << std::string(10000, 'x');
     ExpectSetAsideAndFresh(10000);
+    EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST_F(DamagedFile, ATruncatedDatabaseIsSetAside) {

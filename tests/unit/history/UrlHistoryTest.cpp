@@ -14,11 +14,12 @@ namespace {
 
 using UrlList = std::vector<std::string>;
 
-const std::string kTypedRecent = "https://www.exalted.com/page";  // typed 2x, visited 1x, 2 days ago
-const std::string kTypedOld = "http://www.example.org/";          // typed once, 10 days ago
-const std::string kFrequent = "https://example.com/a";            // visited 5x today
-const std::string kStale = "http://exactly.net/";                 // visited 20x, 200 days ago
-const std::string kWwwLike = "http://wwwhat.org/";                // host starts "www" but not "www."
+const std::string kTypedRecent =
+    "https://www.exalted.com/page";                       // typed 2x, visited 1x, 2 days ago
+const std::string kTypedOld = "http://www.example.org/";  // typed once, 10 days ago
+const std::string kFrequent = "https://example.com/a";    // visited 5x today
+const std::string kStale = "http://exactly.net/";         // visited 20x, 200 days ago
+const std::string kWwwLike = "http://wwwhat.org/";        // host starts "www" but not "www."
 const std::string kFtp = "ftp://files.example.org/";
 const std::string kMixedCase = "https://Mixed.Case.org/Path";
 
@@ -53,11 +54,15 @@ struct RankCase {
     UrlList expected;
 };
 
-void PrintTo(const RankCase& rank, std::ostream* out) { *out << '"' << rank.typed << '"'; }
+void PrintTo(const RankCase& rank, std::ostream* out) {
+    *out << '"' << rank.typed << '"';
+}
 
 class Ranking : public SeededHistory, public ::testing::WithParamInterface<RankCase> {};
 
-TEST_P(Ranking, TypedFirstThenFrecency) { EXPECT_EQ(Urls(GetParam().typed), GetParam().expected); }
+TEST_P(Ranking, TypedFirstThenFrecency) {
+    EXPECT_EQ(Urls(GetParam().typed), GetParam().expected);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Prefixes, Ranking,
@@ -66,22 +71,15 @@ INSTANTIATE_TEST_SUITE_P(
         // beat twenty half a year ago.
         RankCase{"exa", {kTypedRecent, kTypedOld, kFrequent, kStale}},
         RankCase{"EXA", {kTypedRecent, kTypedOld, kFrequent, kStale}},
-        RankCase{"www.exa", {kTypedRecent, kTypedOld}},
-        RankCase{"example", {kTypedOld, kFrequent}},
-        RankCase{"example.org/", {kTypedOld}},
-        RankCase{"www", {kTypedRecent, kTypedOld, kWwwLike}},
+        RankCase{"www.exa", {kTypedRecent, kTypedOld}}, RankCase{"example", {kTypedOld, kFrequent}},
+        RankCase{"example.org/", {kTypedOld}}, RankCase{"www", {kTypedRecent, kTypedOld, kWwwLike}},
         RankCase{"https://exa", {kTypedRecent, kFrequent}},
-        RankCase{"https://www.exa", {kTypedRecent}},
-        RankCase{"HTTP://WWW.EXAMPLE", {kTypedOld}},
+        RankCase{"https://www.exa", {kTypedRecent}}, RankCase{"HTTP://WWW.EXAMPLE", {kTypedOld}},
         RankCase{"http:", {kTypedOld, kStale, kWwwLike}},
-        RankCase{"http:/", {kTypedOld, kStale, kWwwLike}},
-        RankCase{"ftp:", {kFtp}},
+        RankCase{"http:/", {kTypedOld, kStale, kWwwLike}}, RankCase{"ftp:", {kFtp}},
         // The letters of a scheme alone do not match every address of that scheme.
-        RankCase{"h", {}},
-        RankCase{"MIXED.case.org/P", {kMixedCase}},
-        RankCase{"mixed.case.org/p", {}},
-        RankCase{"zzz", {}},
-        RankCase{"", {}}));
+        RankCase{"h", {}}, RankCase{"MIXED.case.org/P", {kMixedCase}},
+        RankCase{"mixed.case.org/p", {}}, RankCase{"zzz", {}}, RankCase{"", {}}));
 
 TEST_F(SeededHistory, SuggestionsSayWhetherTheyWereTyped) {
     const auto found = history->Suggest("exa", 12);
@@ -122,7 +120,9 @@ struct StoreCase {
     bool kept;
 };
 
-void PrintTo(const StoreCase& store, std::ostream* out) { *out << '"' << store.url.substr(0, 40) << '"'; }
+void PrintTo(const StoreCase& store, std::ostream* out) {
+    *out << '"' << store.url.substr(0, 40) << '"';
+}
 
 class Storing : public HistoryTest, public ::testing::WithParamInterface<StoreCase> {};
 
@@ -143,23 +143,21 @@ std::string UrlOfSize(std::size_t size) {
 
 INSTANTIATE_TEST_SUITE_P(
     Addresses, Storing,
-    ::testing::Values(StoreCase{"about:blank", "about", false},
-                      StoreCase{"ABOUT:BLANK", "about", false},
-                      StoreCase{"tabrino://", "tabrino", false},
-                      StoreCase{"tabrino://start/", "tabrino", false},
-                      StoreCase{"data:text/html,<p>hi</p>", "data", false},
-                      StoreCase{"javascript:alert(1)", "javascript", false},
-                      StoreCase{"  JavaScript:alert(1)", "javascript", false},
-                      StoreCase{"http://exa\nmple.org/", "exa", false},
-                      StoreCase{"http://example.org/\x7f", "example", false},
-                      StoreCase{"http://example.org/\xff", "example", false},
-                      StoreCase{"http://example.org/\xc0\xaf", "example", false},
-                      StoreCase{"   ", " ", false},
-                      StoreCase{UrlOfSize(8 * 1024 + 1), "long", false},
-                      StoreCase{UrlOfSize(8 * 1024), "long", true},
-                      StoreCase{"https://about.example/", "about", true},
-                      StoreCase{"http://tabrino.example/", "tabrino", true},
-                      StoreCase{"http://\xe4\xbe\x8b\xe5\xad\x90.example/", "\xe4\xbe\x8b", true}));
+    ::testing::Values(
+        StoreCase{"about:blank", "about", false}, StoreCase{"ABOUT:BLANK", "about", false},
+        StoreCase{"tabrino://", "tabrino", false}, StoreCase{"tabrino://start/", "tabrino", false},
+        StoreCase{"data:text/html,<p>hi</p>", "data", false},
+        StoreCase{"javascript:alert(1)", "javascript", false},
+        StoreCase{"  JavaScript:alert(1)", "javascript", false},
+        StoreCase{"http://exa\nmple.org/", "exa", false},
+        StoreCase{"http://example.org/\x7f", "example", false},
+        StoreCase{"http://example.org/\xff", "example", false},
+        StoreCase{"http://example.org/\xc0\xaf", "example", false}, StoreCase{"   ", " ", false},
+        StoreCase{UrlOfSize(8 * 1024 + 1), "long", false},
+        StoreCase{UrlOfSize(8 * 1024), "long", true},
+        StoreCase{"https://about.example/", "about", true},
+        StoreCase{"http://tabrino.example/", "tabrino", true},
+        StoreCase{"http://\xe4\xbe\x8b\xe5\xad\x90.example/", "\xe4\xbe\x8b", true}));
 
 TEST_F(HistoryTest, TitlesFollowThePage) {
     Open();
@@ -267,6 +265,17 @@ TEST_F(HistoryTest, OpenFailsOnlyWhereNoFileCanBeMade) {
     const auto nested = dir / "new" / "folders" / "history.sqlite";
     EXPECT_NE(OpenAt(nested.string()), nullptr);
     EXPECT_TRUE(std::filesystem::exists(nested));
+}
+
+TEST_F(HistoryTest, OnlyTheUserCanReadTheFiles) {
+    Open();
+    history->AddVisit("http://example.org/", "");
+    for (const auto& file : {path, path + "-wal"}) {
+        const auto permissions = std::filesystem::status(file).permissions();
+        EXPECT_EQ(permissions & std::filesystem::perms::all,
+                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
+            << file;
+    }
 }
 
 TEST(UrlHistoryPath, LivesInTheUsersDataDirectory) {
