@@ -127,6 +127,8 @@ TEST_F(TabTest, SelectingATabHandsTheFrameItsPageState) {
     Page(1)->GetControl()->SetTextSizeLevel(4);
     ControlOf(Page(1)).FireCommandState(browser::kCommandBack, true);
     ASSERT_FALSE(frame->backEnabled);
+    // Whatever the user was typing gives way to the page's location.
+    frame->addressBar->ChangeValue("half typed");
 
     ClickTab(1);
     EXPECT_EQ(Pages().GetActivePage(), Page(1));
