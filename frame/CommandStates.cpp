@@ -1,5 +1,6 @@
 #include "frame/CommandStates.h"
 
+#include "browser/TextSize.h"
 #include "res/ResourceIds.h"
 
 namespace {
@@ -11,29 +12,28 @@ CommandUiState Ticked(bool ticked) {
     return {true, ticked};
 }
 
-// The text-size item for a state code 10 x level + 1.
-std::optional<int> ZoomCodeOf(int command) {
+}  // namespace
+
+std::optional<int> TextSizeLevelOf(int command) {
     switch (command) {
         case res::ID_ZOOM_LARGEST:
-            return 41;
+            return 4;
         case res::ID_ZOOM_LARGER:
-            return 31;
+            return 3;
         case res::ID_ZOOM_MEDIUM:
-            return 21;
+            return 2;
         case res::ID_ZOOM_SMALLER:
-            return 11;
-        case res::ID_ZOOM_SMALLEST:
             return 1;
+        case res::ID_ZOOM_SMALLEST:
+            return 0;
         default:
             return std::nullopt;
     }
 }
 
-}  // namespace
-
 std::optional<CommandUiState> CommandStateFor(int command, const FrameCommandContext& context) {
-    if (const auto code = ZoomCodeOf(command)) {
-        return Ticked(context.zoomCode == *code);
+    if (const auto level = TextSizeLevelOf(command)) {
+        return Ticked(context.zoomCode == browser::ZoomCodeForLevel(*level));
     }
     switch (command) {
         case res::ID_GO_BACK:

@@ -20,6 +20,9 @@ struct CommandUiState {
     std::optional<bool> checked;  // unset: the item shows no tick or radio mark
 };
 
+// The text-size level (0 to 4) that a text-size command chooses, or nothing for other commands.
+std::optional<int> TextSizeLevelOf(int command);
+
 // The state of a menu item or button, or nothing for commands that are always enabled and
 // show no mark.
 std::optional<CommandUiState> CommandStateFor(int command, const FrameCommandContext& context);

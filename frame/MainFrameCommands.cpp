@@ -62,21 +62,6 @@ constexpr std::array<int, 19> kCommandsWithState = {res::ID_GO_BACK,
 // A classic edit's paste limit: a 1024-byte buffer of which 1023 bytes are offered.
 constexpr std::size_t kPasteBufferBytes = 1024;
 
-int LevelOfZoomCommand(int command) {
-    switch (command) {
-        case res::ID_ZOOM_LARGEST:
-            return 4;
-        case res::ID_ZOOM_LARGER:
-            return 3;
-        case res::ID_ZOOM_MEDIUM:
-            return 2;
-        case res::ID_ZOOM_SMALLER:
-            return 1;
-        default:
-            return 0;
-    }
-}
-
 }  // namespace
 
 void CMainFrame::BindCommands() {
@@ -162,7 +147,7 @@ void CMainFrame::OnToolbarDropDown(wxCommandEvent& event) {
 }
 
 void CMainFrame::OnZoom(wxCommandEvent& event) {
-    const int level = LevelOfZoomCommand(event.GetId());
+    const int level = TextSizeLevelOf(event.GetId()).value_or(browser::kDefaultTextSizeLevel);
     zoomCode = browser::ZoomCodeForLevel(level);
     if (CIEView* const page = GetActivePage()) {
         page->GetControl()->SetTextSizeLevel(level);

@@ -8,44 +8,9 @@
 #include <string_view>
 
 #include "browser/BrowserControl.h"
-#include "res/Dialogs.h"
+#include "res/DialogLayout.h"
 
 namespace {
-
-wxString Text(std::string_view text) {
-    return wxString::FromUTF8(text.data(), text.size());
-}
-
-long WindowStyle(unsigned style) {
-    long windowStyle = 0;
-    if ((style & res::kDialogCaption) != 0) {
-        windowStyle |= wxCAPTION;
-    }
-    if ((style & res::kDialogSystemMenu) != 0) {
-        windowStyle |= wxSYSTEM_MENU | wxCLOSE_BOX;
-    }
-    if ((style & res::kDialogSizingBorder) != 0) {
-        windowStyle |= wxRESIZE_BORDER;
-    }
-    if ((style & res::kDialogMinimiseBox) != 0) {
-        windowStyle |= wxMINIMIZE_BOX;
-    }
-    if ((style & res::kDialogMaximiseBox) != 0) {
-        windowStyle |= wxMAXIMIZE_BOX;
-    }
-    return windowStyle;
-}
-
-wxWindowID WindowId(int templateId) {
-    switch (templateId) {
-        case res::IDOK:
-            return wxID_OK;
-        case res::IDCANCEL:
-            return wxID_CANCEL;
-        default:
-            return templateId;
-    }
-}
 
 // The source as text. Bytes that are not UTF-8 show as octal escapes rather than blanking
 // the whole document.
@@ -60,8 +25,8 @@ wxString SourceText(const std::string& source) {
 }  // namespace
 
 CPageSourceDlg::CPageSourceDlg(wxWindow* owner)
-    : wxDialog(owner, wxID_ANY, Text(res::kPageSourceDialog.title), wxDefaultPosition,
-               wxDefaultSize, WindowStyle(res::kPageSourceDialog.style)) {
+    : wxDialog(owner, wxID_ANY, res::TemplateText(res::kPageSourceDialog.title), wxDefaultPosition,
+               wxDefaultSize, res::TemplateWindowStyle(res::kPageSourceDialog.style)) {
     BuildFromTemplate();
     Bind(wxEVT_SIZE, &CPageSourceDlg::OnSize, this);
     Bind(wxEVT_CHAR_HOOK, &CPageSourceDlg::OnCharHook, this);
@@ -70,8 +35,7 @@ CPageSourceDlg::CPageSourceDlg(wxWindow* owner)
 
 void CPageSourceDlg::BuildFromTemplate() {
     const res::DialogTemplate& layout = res::kPageSourceDialog;
-    // Dialog units follow the template's font, so it comes first.
-    SetFont(wxFontInfo(layout.fontPoints).FaceName(Text(layout.fontFace)));
+    res::ApplyTemplateFont(*this, layout);
     for (const res::DialogItem& item : layout.items) {
         const wxPoint pos = ConvertDialogToPixels(wxPoint(item.x, item.y));
         const wxSize size = ConvertDialogToPixels(wxSize(item.width, item.height));
@@ -79,7 +43,8 @@ void CPageSourceDlg::BuildFromTemplate() {
         switch (item.kind) {
             case res::DialogControl::PushButton:
             case res::DialogControl::DefaultPushButton:
-                made = new wxButton(this, WindowId(item.id), Text(item.text), pos, size);
+                made = new wxButton(this, res::TemplateWindowId(item.id),
+                                    res::TemplateText(item.text), pos, size);
                 break;
             case res::DialogControl::Edit:
                 // A multi-line text control takes Return as a new line by itself.
