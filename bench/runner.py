@@ -52,9 +52,9 @@ class Bench:
         return env
 
     def spawn(self, argv, env, stdout=subprocess.DEVNULL):
-        return subprocess.Popen(argv, env=env, cwd=env["HOME"], stdin=subprocess.DEVNULL,
-                                stdout=stdout, stderr=subprocess.DEVNULL,
-                                start_new_session=True)
+        return subprocess.Popen(harness.tied_to_us(argv), env=env, cwd=env["HOME"],
+                                stdin=subprocess.DEVNULL, stdout=stdout,
+                                stderr=subprocess.DEVNULL, start_new_session=True)
 
 
 class TabrinoRun:

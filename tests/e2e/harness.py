@@ -4,6 +4,7 @@ Everything here is bounded: waits poll with a deadline, every process started is
 its own id, and each test gets its own X server, window manager and home directory.
 """
 
+import contextlib
 import html
 import http.server
 import json
@@ -234,6 +235,12 @@ def _signal_pid(pid, sig):
         pass
 
 
+def tied_to_us(argv):
+    """The command run so that it is killed when this process dies, however it dies: an
+    interrupted test run leaves no X server or browser behind."""
+    return ["setpriv", "--pdeathsig", "KILL", "--", *argv]
+
+
 def end_process(popen, grace=5.0):
     """Ends a process we started and everything below it, gently first."""
     if popen.poll() is None:
@@ -291,8 +298,9 @@ class XSession:
     def _spawn(self, argv, name, **kwargs):
         log = open(os.path.join(self.root, f"{name}.log"), "wb")
         try:
-            popen = subprocess.Popen(argv, env=self.env, stdin=subprocess.DEVNULL, stdout=log,
-                                     stderr=subprocess.STDOUT, start_new_session=True, **kwargs)
+            popen = subprocess.Popen(tied_to_us(argv), env=self.env, stdin=subprocess.DEVNULL,
+                                     stdout=log, stderr=subprocess.STDOUT,
+                                     start_new_session=True, **kwargs)
         finally:
             log.close()
         self._processes.append(popen)
@@ -461,7 +469,7 @@ PROBLEM_PATTERNS = [re.compile(p) for p in (
     r"-WARNING \*\*",
     r"-CRITICAL \*\*",
     r"-ERROR \*\*",
-    r"\(tabrino:\d+\): .*WARNING",
+    r"\(tabrino[\w-]*:\d+\): .*WARNING",
     r"Gtk-WARNING",
 )] + [ASSERTION]
 
@@ -484,13 +492,14 @@ class Program:
         env = dict(session.env, TABRINO_DIAG_LOG=self.diag_path)
         with open(self.stderr_path, "wb") as err, \
                 open(os.path.join(session.root, f"{name}.stdout"), "wb") as out:
-            self.popen = subprocess.Popen([binary, *args], env=env, cwd=session.home,
+            self.popen = subprocess.Popen(tied_to_us([binary, *args]), env=env, cwd=session.home,
                                           stdin=subprocess.DEVNULL, stdout=out, stderr=err,
                                           start_new_session=True)
         self.pid = self.popen.pid
         self.allow_stderr = allow_stderr
         self.log = DiagLog(self.diag_path, watch=self.check_running)
         self.finished = False
+        self._next_box_check = 0.0
 
     def alive(self):
         return self.popen.poll() is None
@@ -505,6 +514,19 @@ class Program:
                    if ASSERTION.search(line)]
         if asserts:
             raise AssertionError("the program stopped at an assertion:\n" + "\n".join(asserts))
+        now = time.monotonic()
+        if now >= self._next_box_check:
+            self._next_box_check = now + 0.5
+            boxes = self.log_boxes()
+            if boxes:
+                raise AssertionError(f"the program shows a log message box: {boxes}")
+
+    def log_boxes(self):
+        """Names of the error and warning boxes of wx's log, which stop the program until
+        someone answers them."""
+        found = self.session.run(["xdotool", "search", "--all", "--onlyvisible", "--pid",
+                                  str(self.pid), "--name", " (Error|Warning)$"], check=False)
+        return [self.session.window_name(w) for w in found.split()]
 
     def web_processes(self):
         return [p for p in descendants_of(self.pid) if command_name(p).startswith("WebKitWebProc")]
@@ -553,10 +575,22 @@ class E2ETestCase(unittest.TestCase):
         if program.finished:
             return
         program.finished = True
+        boxes = program.log_boxes() if program.alive() else []
         program.stop()
+        if boxes:
+            self.fail(f"the program showed a log message box: {boxes}")
         lines = unexpected_lines(program.stderr(), program.allow_stderr)
         if lines:
             self.fail("unexpected warnings from the program:\n" + "\n".join(lines))
+
+    @contextlib.contextmanager
+    def running(self, *args, **kwargs):
+        """A run that is finished when the block ends, failed or not."""
+        program = self.start(*args, **kwargs)
+        try:
+            yield program
+        finally:
+            self.finish(program)
 
     def start_and_wait_ready(self, *args, **kwargs):
         program = self.start(*args, **kwargs)

@@ -11,13 +11,16 @@ import harness
 
 
 class WarningFilterTest(unittest.TestCase):
+    CRITICAL = "(tabrino:123): GLib-GObject-CRITICAL **: 10:00:00.000: g_object_unref"
+    ASSERTION = "./frame/MainFrame.cpp(88): assert \"ok\" failed in Build(): no menu"
     CASES = [
         ("(tabrino:123): Gtk-WARNING **: 10:00:00.000: gtk_widget_show: assertion", True),
-        ("(tabrino:123): GLib-GObject-CRITICAL **: 10:00:00.000: g_object_unref", True),
+        (CRITICAL, True),
         ("(WebKitWebProcess:9): GLib-ERROR **: 10:00:00.000: out of memory", True),
         ("(tabrino:42): wx-WARNING: something odd", True),
+        ("(tabrino-browser:42): wx-WARNING: something odd", True),
         ("Gtk-WARNING: cannot open display", True),
-        ("./frame/MainFrame.cpp(88): assert \"ok\" failed in Build(): no menu", True),
+        (ASSERTION, True),
         ("Openbox-Message: Unable to find a valid menu file", False),
         ("loaded the page WARNING-free", False),
         ("", False),
@@ -31,9 +34,8 @@ class WarningFilterTest(unittest.TestCase):
     def test_allow_list_covers_only_matching_lines(self):
         text = "\n".join(line for line, _ in self.CASES)
         lines = harness.unexpected_lines(text, allow=[r"GLib-GObject-CRITICAL", r"assert \"ok\""])
-        self.assertEqual(len(lines), 4)
-        self.assertNotIn(self.CASES[1][0], lines)
-        self.assertNotIn(self.CASES[5][0], lines)
+        self.assertEqual(lines, [line for line, flagged in self.CASES
+                                 if flagged and line not in (self.CRITICAL, self.ASSERTION)])
 
 
 class DiagLogTest(unittest.TestCase):

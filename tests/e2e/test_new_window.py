@@ -16,18 +16,15 @@ class NewWindowTest(harness.E2ETestCase):
     def test_new_window_requests_open_a_page_that_keeps_its_opener(self):
         for opener, target, target_title, opener_title in self.CASES:
             with self.subTest(opener=opener):
-                program = self.start(self.server.url(opener))
-                program.log.wait("ready")
-                program.log.wait("document-complete", page=1, url=self.server.url(opener))
-                self.click_page_centre()
-                new_window = program.log.wait("new-window", page=1)
-                new_page = new_window["new_page"]
-                self.assertNotEqual(new_page, 1)
-                self.server.wait_for_request(target)
-                program.log.wait("document-complete", page=new_page, url=self.server.url(target))
-                program.log.wait("title-change", page=new_page, title=target_title)
-                if opener_title:
-                    program.log.wait("title-change", page=1, title=opener_title)
-                self.assertTrue(program.log.find("page-created", page=new_page))
-                self.assertTrue(program.alive())
-                self.finish(program)
+                with self.running(self.server.url(opener)) as program:
+                    program.log.wait("document-complete", page=1, url=self.server.url(opener))
+                    self.click_page_centre()
+                    new_page = program.log.wait("new-window", page=1)["new_page"]
+                    self.assertNotEqual(new_page, 1)
+                    self.assertTrue(program.log.find("page-created", page=new_page))
+                    self.server.wait_for_request(target)
+                    program.log.wait("document-complete", page=new_page,
+                                     url=self.server.url(target))
+                    program.log.wait("title-change", page=new_page, title=target_title)
+                    if opener_title:
+                        program.log.wait("title-change", page=1, title=opener_title)

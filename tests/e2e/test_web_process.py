@@ -19,7 +19,7 @@ class WebProcessCrashTest(harness.E2ETestCase):
         for pid in victims:
             os.kill(pid, signal.SIGKILL)
 
-        crash = program.log.wait("web-process-terminated", page=1, after=loaded)
+        crash = program.log.wait("web-process-terminated", after=loaded)
         shown = program.log.wait("title-change", page=1, title=CRASHED_TITLE, after=crash)
         self.assertTrue(program.alive())
         window = self.frame_window()

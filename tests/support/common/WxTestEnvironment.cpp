@@ -5,6 +5,7 @@
 #include <wx/filename.h>
 #include <wx/frame.h>
 #include <wx/init.h>
+#include <wx/log.h>
 
 #include <cstdlib>
 #include <memory>
@@ -59,6 +60,8 @@ void WxTestEnvironment::SetUp() {
     wxApp::SetInstance(std::make_unique<TestApp>().release());
     ASSERT_TRUE(wxEntryStart(argc, argv)) << "cannot start wx on the display";
     ASSERT_TRUE(wxTheApp->CallOnInit());
+    // A message box would wait for a click that never comes; the output is read instead.
+    delete wxLog::SetActiveTarget(new wxLogStderr);
     loop = std::make_unique<wxGUIEventLoop>();
     wxEventLoopBase::SetActive(loop.get());
 
