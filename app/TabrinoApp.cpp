@@ -1,8 +1,11 @@
 #include "app/TabrinoApp.h"
 
 #include <wx/image.h>
+#include <wx/intl.h>
+#include <wx/translation.h>
 
 #include <algorithm>
+#include <memory>
 
 #include "app/AboutDlg.h"
 #include "app/DocTemplate.h"
@@ -26,6 +29,15 @@ wxBEGIN_EVENT_TABLE(CTabrinoApp, wxApp) EVT_MENU(res::ID_APP_ABOUT, CTabrinoApp:
     std::vector<std::string> rawArguments;
 }  // namespace
 
+void CTabrinoApp::UseChineseToolkitTexts() {
+    // The program speaks Simplified Chinese whatever the locale, and so do the toolkit's own
+    // dialogs (the find dialog, for one) when its catalogue is installed.
+    auto translations = std::make_unique<wxTranslations>();
+    translations->SetLanguage(wxLANGUAGE_CHINESE_SIMPLIFIED);
+    translations->AddStdCatalog();
+    wxTranslations::Set(translations.release());
+}
+
 void CTabrinoApp::SetCommandLine(int argc, char** argv) {
     rawArguments.assign(argv + std::min(argc, 1), argv + argc);
 }
@@ -43,6 +55,7 @@ bool CTabrinoApp::OnInit() {
 
 bool CTabrinoApp::InitInstance() {
     wxInitAllImageHandlers();
+    UseChineseToolkitTexts();
 
     CCommandLineInfo info = ParseCommandLine(rawArguments);
     // Whatever the command line named is loaded into the first page once the window exists.

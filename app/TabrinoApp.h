@@ -25,6 +25,7 @@ class CTabrinoApp : public wxApp {
     bool InitInstance();
 
   private:
+    static void UseChineseToolkitTexts();
     void OnAppAbout(wxCommandEvent& event);
 
     std::unique_ptr<browser::ControlFactory> engine;

@@ -228,6 +228,13 @@ void CMainFrame::OnFind(wxCommandEvent& event) {
     }
     findDialog =
         new wxFindReplaceDialog(this, findData.get(), wxString::FromUTF8("查找"), wxFR_NOWHOLEWORD);
+    // Its buttons take the toolkit's stock labels, which follow the locale, not the program.
+    for (const auto& [id, label] :
+         {std::pair{wxID_FIND, "查找下一个(&F)"}, std::pair{wxID_CANCEL, "取消"}}) {
+        if (wxWindow* const button = findDialog->FindWindow(id)) {
+            button->SetLabel(wxString::FromUTF8(label));
+        }
+    }
     findDialog->Bind(wxEVT_FIND, &CMainFrame::OnFindDialogEvent, this);
     findDialog->Bind(wxEVT_FIND_NEXT, &CMainFrame::OnFindDialogEvent, this);
     findDialog->Bind(wxEVT_FIND_CLOSE, &CMainFrame::OnFindDialogEvent, this);

@@ -268,6 +268,9 @@ void CCJToolBar::PressArrow(int index) {
     wxCommandEvent event(EVT_TBN_DROPDOWN, GetId());
     event.SetInt(m_slots[index].command);
     event.SetEventObject(this);
+    // The button's tip would stand over the menu that opens below it.
+    UnsetToolTip();
+    m_hot = -1;
     // The handler usually runs a popup menu; the toolbar may be gone when it returns.
     const wxWeakRef<CCJToolBar> self(this);
     ProcessWindowEvent(event);

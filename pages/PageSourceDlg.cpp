@@ -67,8 +67,26 @@ CPageSourceDlg* CPageSourceDlg::Open(wxWindow* owner, browser::BrowserControl* c
     // The owner destroys it with itself.
     auto* const dialog = new CPageSourceDlg(owner);
     dialog->ShowSource(control);
+    dialog->CascadeFromOthers();
     dialog->Show();
     return dialog;
+}
+
+void CPageSourceDlg::CascadeFromOthers() {
+    wxWindow* const owner = GetParent();
+    if (owner == nullptr) {
+        return;
+    }
+    // Each window a step down and right of the ones already open, so none hides another.
+    int shown = 0;
+    for (const wxWindow* const child : owner->GetChildren()) {
+        if (child != this && child->IsShown() && dynamic_cast<const CPageSourceDlg*>(child)) {
+            ++shown;
+        }
+    }
+    constexpr int kStep = 24;
+    CentreOnParent();
+    Move(GetPosition() + wxPoint(kStep * shown, kStep * shown));
 }
 
 void CPageSourceDlg::ShowSource(browser::BrowserControl* control) {

@@ -27,6 +27,7 @@ class CPageSourceDlg : public wxDialog {
     wxTextCtrl* GetEdit() const { return edit; }
 
   private:
+    void CascadeFromOthers();
     void BuildFromTemplate();
     void SetSource(const std::string& source);
     void FitEdit();
