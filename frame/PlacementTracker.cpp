@@ -23,165 +23,186 @@ std::vector<platform::Rect> WorkAreas() {
     return areas;
 }
 
+bool IsMaximizeCommand(std::uint32_t showCmd) {
+    return showCmd == platform::SW_SHOWMAXIMIZED;
+}
+
 }  // namespace
 
 PlacementTracker::PlacementTracker(wxTopLevelWindow* window)
-    : window(window), normalPosition(FromWx(window->GetRect())) {
+    : window_(window), normalPosition_(FromWx(window->GetRect())) {
     const platform::WindowPlacement defaults;
-    minPosition = defaults.minPosition;
-    maxPosition = defaults.maxPosition;
-    window->Bind(wxEVT_MOVE, &PlacementTracker::OnGeometry, this);
-    window->Bind(wxEVT_SIZE, &PlacementTracker::OnGeometry, this);
-    window->Bind(wxEVT_MAXIMIZE, &PlacementTracker::OnGeometry, this);
-    window->Bind(wxEVT_ICONIZE, &PlacementTracker::OnIconize, this);
-    window->Bind(wxEVT_SHOW, &PlacementTracker::OnShow, this);
-    window->Bind(wxEVT_IDLE, &PlacementTracker::OnIdle, this);
+    minPosition_ = defaults.minPosition;
+    maxPosition_ = defaults.maxPosition;
+    window_->Bind(wxEVT_MOVE, &PlacementTracker::OnGeometry, this);
+    window_->Bind(wxEVT_SIZE, &PlacementTracker::OnGeometry, this);
+    window_->Bind(wxEVT_MAXIMIZE, &PlacementTracker::OnGeometry, this);
+    window_->Bind(wxEVT_ICONIZE, &PlacementTracker::OnIconize, this);
+    window_->Bind(wxEVT_SHOW, &PlacementTracker::OnShow, this);
+    window_->Bind(wxEVT_IDLE, &PlacementTracker::OnIdle, this);
 }
 
 PlacementTracker::~PlacementTracker() {
-    window->Unbind(wxEVT_MOVE, &PlacementTracker::OnGeometry, this);
-    window->Unbind(wxEVT_SIZE, &PlacementTracker::OnGeometry, this);
-    window->Unbind(wxEVT_MAXIMIZE, &PlacementTracker::OnGeometry, this);
-    window->Unbind(wxEVT_ICONIZE, &PlacementTracker::OnIconize, this);
-    window->Unbind(wxEVT_SHOW, &PlacementTracker::OnShow, this);
-    window->Unbind(wxEVT_IDLE, &PlacementTracker::OnIdle, this);
+    window_->Unbind(wxEVT_MOVE, &PlacementTracker::OnGeometry, this);
+    window_->Unbind(wxEVT_SIZE, &PlacementTracker::OnGeometry, this);
+    window_->Unbind(wxEVT_MAXIMIZE, &PlacementTracker::OnGeometry, this);
+    window_->Unbind(wxEVT_ICONIZE, &PlacementTracker::OnIconize, this);
+    window_->Unbind(wxEVT_SHOW, &PlacementTracker::OnShow, this);
+    window_->Unbind(wxEVT_IDLE, &PlacementTracker::OnIdle, this);
 }
 
 platform::WindowPlacement PlacementTracker::GetWindowPlacement() const {
-    const bool settled = restore != Restore::AwaitingShow && restore != Restore::AwaitingState;
-    const bool maximized = settled ? window->IsMaximized() : showCmd == platform::SW_SHOWMAXIMIZED;
+    const bool maximized = StateIsPending() ? IsMaximizeCommand(showCmd_) : window_->IsMaximized();
     platform::WindowPlacement placement;
     placement.showCmd = IsIconic()  ? platform::SW_SHOWMINIMIZED
                         : maximized ? platform::SW_SHOWMAXIMIZED
                                     : platform::SW_SHOWNORMAL;
-    placement.minPosition = minPosition;
-    placement.maxPosition = maxPosition;
+    placement.minPosition = minPosition_;
+    placement.maxPosition = maxPosition_;
     placement.normalPosition =
-        restore == Restore::Done && IsRestored() ? FromWx(window->GetRect()) : normalPosition;
+        restore_ == Restore::Done && IsRestored() ? FromWx(window_->GetRect()) : normalPosition_;
     return placement;
 }
 
 void PlacementTracker::SetWindowPlacement(const platform::WindowPlacement& placement) {
-    normalPosition = platform::UsableNormalPosition(placement.normalPosition, WorkAreas());
-    minPosition = placement.minPosition;
-    maxPosition = placement.maxPosition;
-    showCmd = placement.showCmd;
-    seenPosition.reset();
-    placedDecoration.reset();
-    const bool wasShown = window->IsShown();
+    normalPosition_ = platform::UsableNormalPosition(placement.normalPosition, WorkAreas());
+    minPosition_ = placement.minPosition;
+    maxPosition_ = placement.maxPosition;
+    showCmd_ = placement.showCmd;
+    seenPosition_.reset();
+    placedDecoration_.reset();
+    const bool wasShown = window_->IsShown();
     // The rectangle is the restored one, so it is set on a restored window.
-    window->Maximize(false);
-    window->Iconize(false);
-    window->SetSize(ToWx(normalPosition), wxSIZE_ALLOW_MINUS_ONE);
-    const bool maximize = showCmd == platform::SW_SHOWMAXIMIZED;
-    const bool minimize = platform::IsMinimizeCommand(showCmd);
-    if (maximize) {
-        window->Maximize();
-    } else if (minimize) {
-        window->Iconize();
+    window_->Maximize(false);
+    window_->Iconize(false);
+    window_->SetSize(ToWx(normalPosition_), wxSIZE_ALLOW_MINUS_ONE);
+    const bool keepsState = IsMaximizeCommand(showCmd_) || platform::IsMinimizeCommand(showCmd_);
+    if (IsMaximizeCommand(showCmd_)) {
+        window_->Maximize();
+    } else if (platform::IsMinimizeCommand(showCmd_)) {
+        window_->Iconize();
     }
     if (!wasShown) {
-        restore = Restore::AwaitingShow;
+        restore_ = Restore::AwaitingShow;
     } else {
-        restore = maximize || minimize ? Restore::AwaitingState : Restore::Done;
+        restore_ = keepsState ? Restore::AwaitingState : Restore::Done;
     }
-    window->Show(showCmd != platform::SW_HIDE);
+    window_->Show(showCmd_ != platform::SW_HIDE);
 }
 
 bool PlacementTracker::IsIconic() const {
-    if (restore == Restore::AwaitingShow || restore == Restore::AwaitingState) {
-        return platform::IsMinimizeCommand(showCmd);
+    if (StateIsPending()) {
+        return platform::IsMinimizeCommand(showCmd_);
     }
-    return iconic || window->IsIconized();
+    return iconic_ || window_->IsIconized();
 }
 
 void PlacementTracker::OnGeometry(wxEvent& event) {
     event.Skip();
-    Observe();
+    Observe(event.GetEventType() == wxEVT_SIZE);
 }
 
 void PlacementTracker::OnIconize(wxIconizeEvent& event) {
     event.Skip();
     // Hiding a minimised window reports it restored; it stays minimised until it is shown.
     if (event.IsIconized()) {
-        iconic = true;
-    } else if (window->IsShown()) {
-        iconic = false;
+        iconic_ = true;
+    } else if (window_->IsShown()) {
+        iconic_ = false;
     }
-    Observe();
+    Observe(false);
 }
 
 void PlacementTracker::OnShow(wxShowEvent& event) {
     event.Skip();
-    if (restore != Restore::AwaitingShow || !event.IsShown()) {
+    if (restore_ != Restore::AwaitingShow || !event.IsShown()) {
         return;
     }
-    if (showCmd == platform::SW_SHOWMAXIMIZED || platform::IsMinimizeCommand(showCmd)) {
-        restore = Restore::AwaitingState;
+    if (IsMaximizeCommand(showCmd_) || platform::IsMinimizeCommand(showCmd_)) {
+        restore_ = Restore::AwaitingState;
     } else {
         ApplyNormalPosition();
-        restore = Restore::Done;
+        restore_ = Restore::Done;
     }
 }
 
 void PlacementTracker::OnIdle(wxIdleEvent& event) {
     event.Skip();
-    if (restore == Restore::Restoring && IsRestored()) {
-        restore = Restore::Done;
-        placedDecoration = Decoration();
-        seenDecoration = placedDecoration;
-        if (FromWx(window->GetRect()) != normalPosition) {
-            ApplyNormalPosition();
-        }
-    } else if (seenPosition && restore == Restore::Done && IsRestored()) {
-        normalPosition = *seenPosition;
+    if (IsRestored()) {
+        Settle();
     }
-    seenPosition.reset();
+    seenPosition_.reset();
 }
 
-void PlacementTracker::Observe() {
-    if (restore == Restore::AwaitingShow) {
+void PlacementTracker::Observe(bool resized) {
+    if (restore_ == Restore::AwaitingShow) {
         return;
     }
     if (!IsRestored()) {
-        if (restore == Restore::AwaitingState) {
-            restore = Restore::AwaitingRestore;
+        if (restore_ == Restore::AwaitingState) {
+            restore_ = Restore::AwaitingRestore;
         }
-        placedDecoration.reset();
-        seenPosition.reset();
+        placedDecoration_.reset();
+        seenPosition_.reset();
         return;
     }
-    if (restore == Restore::AwaitingRestore) {
-        restore = Restore::Restoring;
+    if (restore_ == Restore::AwaitingRestore) {
+        restore_ = Restore::Restoring;
     }
-    if (restore != Restore::Done) {
+    if (restore_ != Restore::Done) {
         return;
     }
+    if (!resized) {
+        seenPosition_ = FromWx(window_->GetRect());
+        return;
+    }
+    // Frame extents are compared only when the size is new: a move is reported before the
+    // toolkit has worked out the client size that goes with a new size.
     const wxSize decoration = Decoration();
-    if (placedDecoration && decoration != *placedDecoration) {
-        placedDecoration.reset();
-        ApplyNormalPosition();
-    } else if (seenDecoration && decoration != *seenDecoration) {
-        seenPosition.reset();
+    if (seenDecoration_ && decoration != *seenDecoration_) {
+        seenPosition_.reset();
     } else {
-        seenPosition = FromWx(window->GetRect());
+        seenPosition_ = FromWx(window_->GetRect());
     }
-    seenDecoration = decoration;
+    seenDecoration_ = decoration;
+}
+
+void PlacementTracker::Settle() {
+    if (restore_ == Restore::Restoring) {
+        restore_ = Restore::Done;
+        placedDecoration_ = seenDecoration_ = Decoration();
+        if (FromWx(window_->GetRect()) != normalPosition_) {
+            ApplyNormalPosition();
+        }
+    } else if (restore_ != Restore::Done) {
+        return;
+    } else if (placedDecoration_ && Decoration() != *placedDecoration_) {
+        placedDecoration_.reset();
+        ApplyNormalPosition();
+    } else if (seenPosition_ && *seenPosition_ != normalPosition_) {
+        // Moved or resized away from where it was put: from now on it is where the user put it.
+        placedDecoration_.reset();
+        normalPosition_ = *seenPosition_;
+    }
 }
 
 void PlacementTracker::ApplyNormalPosition() {
     // The toolkit sends no move to where it believes the window already is, and on a first
     // showing that belief is what was asked, not where the window manager put the window:
     // stepping aside first makes the request go out.
-    const wxRect rect = ToWx(normalPosition);
-    window->Move(rect.x + 1, rect.y, wxSIZE_ALLOW_MINUS_ONE);
-    window->SetSize(rect, wxSIZE_ALLOW_MINUS_ONE);
+    const wxRect rect = ToWx(normalPosition_);
+    window_->Move(rect.x + 1, rect.y, wxSIZE_ALLOW_MINUS_ONE);
+    window_->SetSize(rect, wxSIZE_ALLOW_MINUS_ONE);
+}
+
+bool PlacementTracker::StateIsPending() const {
+    return restore_ == Restore::AwaitingShow || restore_ == Restore::AwaitingState;
 }
 
 bool PlacementTracker::IsRestored() const {
-    return window->IsShown() && !iconic && !window->IsIconized() && !window->IsMaximized();
+    return window_->IsShown() && !iconic_ && !window_->IsIconized() && !window_->IsMaximized();
 }
 
 wxSize PlacementTracker::Decoration() const {
-    return window->GetSize() - window->GetClientSize();
+    return window_->GetSize() - window_->GetClientSize();
 }

@@ -43,26 +43,29 @@ class PlacementTracker {
     void OnShow(wxShowEvent& event);
     void OnIdle(wxIdleEvent& event);
 
-    void Observe();
+    void Observe(bool resized);
+    void Settle();
     void ApplyNormalPosition();
+    // The stored state, until the window has shown it.
+    bool StateIsPending() const;
     // Shown, and neither maximised nor minimised.
     bool IsRestored() const;
     wxSize Decoration() const;
 
-    wxTopLevelWindow* window;
-    platform::Rect normalPosition;
-    platform::Point minPosition;
-    platform::Point maxPosition;
-    std::uint32_t showCmd = platform::SW_SHOWNORMAL;
-    Restore restore = Restore::Done;
-    bool iconic = false;
+    wxTopLevelWindow* window_;
+    platform::Rect normalPosition_;
+    platform::Point minPosition_;
+    platform::Point maxPosition_;
+    std::uint32_t showCmd_ = platform::SW_SHOWNORMAL;
+    Restore restore_ = Restore::Done;
+    bool iconic_ = false;
     // A restored rectangle is kept only if the window is still restored at the next idle time
     // and its frame did not change on the way: a window manager that maximises or minimises a
     // window reports new geometry and frame extents before the new state.
-    std::optional<platform::Rect> seenPosition;
-    std::optional<wxSize> seenDecoration;
-    // The frame extents the window had when it was last put in place after restoring: the
-    // toolkit sizes a window by its frame, and a window manager may change the frame of a
-    // restored window only after the window was put in place.
-    std::optional<wxSize> placedDecoration;
+    std::optional<platform::Rect> seenPosition_;
+    std::optional<wxSize> seenDecoration_;
+    // The frame extents of a window just put in place after restoring. The toolkit sizes a
+    // window by its frame, and the window manager may give a restored window its frame back
+    // only after that: the window is put in place again when the frame changes.
+    std::optional<wxSize> placedDecoration_;
 };

@@ -65,7 +65,6 @@ class PlacementTest : public ::testing::Test {
     void ApplyPlacement(const WindowPlacement& placement) {
         tracker->SetWindowPlacement(placement);
         ASSERT_TRUE(PollUntil([&] { return shown; })) << "the window was never shown";
-        wxTheApp->ProcessIdle();
     }
 
     void CloseWindow() {
@@ -105,32 +104,34 @@ class PlacementTest : public ::testing::Test {
         ASSERT_TRUE(PollUntilAt({30, 30, 610, 470}));
     }
 
-    // A move or resize by hand, then the pause before the next action.
+    // A move or resize by hand, done before the next action.
     void MoveAsTheUserDoes(const wxRect& rect) {
         frame->SetSize(rect);
-        wxTheApp->ProcessIdle();
+        ASSERT_TRUE(PollUntilAt(rect)) << "moved to " << Describe(frame->GetRect());
     }
 
     WindowPlacement StoredPlacement() const {
         return LoadPlacementRecord(ProfileStore(store->Path()));
     }
 
-    // Runs the event loop until the condition holds; false if it did not within the limit.
-    // Idle time comes, as in the main loop, only once no event is waiting.
+    // Runs the event loop until the condition holds with no event waiting; false if it did not
+    // within the limit. Idle time comes, as in the main loop, only once no event is waiting:
+    // a person acts only after the program has caught up.
     bool PollUntil(const std::function<bool()>& condition) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!condition()) {
+        for (;;) {
+            while (loop.Pending()) {
+                loop.Dispatch();
+            }
+            wxTheApp->ProcessIdle();
+            if (condition() && !loop.Pending()) {
+                return true;
+            }
             if (std::chrono::steady_clock::now() > deadline) {
                 return false;
             }
-            if (loop.Pending()) {
-                loop.Dispatch();
-            } else {
-                wxTheApp->ProcessIdle();
-                loop.DispatchTimeout(10);
-            }
+            loop.DispatchTimeout(10);
         }
-        return true;
     }
 
     // The window is restored at the rectangle, and the display server has it there too: the
