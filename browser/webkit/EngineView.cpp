@@ -69,37 +69,47 @@ std::unique_ptr<Request<Done>> Take(gpointer data) {
 using SourceDone = std::function<void(std::optional<std::string>)>;
 using SaveDone = std::function<void(bool)>;
 
-void SourceArrived(GObject* source, GAsyncResult* result, gpointer data) {
-    const auto request = Take<SourceDone>(data);
+// The main resource's bytes as they came, finished from its asynchronous request. Cancelled:
+// the control went away and nobody is told.
+struct ResourceData {
+    bool cancelled = false;
+    std::optional<std::string> bytes;
+};
+
+ResourceData FinishResourceData(GObject* source, GAsyncResult* result) {
     gsize length = 0;
     g_autoptr(GError) error = nullptr;
     g_autofree guchar* bytes =
         webkit_web_resource_get_data_finish(WEBKIT_WEB_RESOURCE(source), result, &length, &error);
     if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
-        return;
+        return {.cancelled = true};
     }
     if (bytes == nullptr) {
-        request->done(std::nullopt);
+        return {};
+    }
+    return {.bytes = std::string(reinterpret_cast<const char*>(bytes), length)};
+}
+
+void SourceArrived(GObject* source, GAsyncResult* result, gpointer data) {
+    const auto request = Take<SourceDone>(data);
+    const ResourceData resource = FinishResourceData(source, result);
+    if (resource.cancelled) {
         return;
     }
-    request->done(
-        DocumentTextAsUtf8({reinterpret_cast<const char*>(bytes), length}, request->detail));
+    request->done(resource.bytes
+                      ? std::optional(DocumentTextAsUtf8(*resource.bytes, request->detail))
+                      : std::nullopt);
 }
 
 void DocumentBytesArrived(GObject* source, GAsyncResult* result, gpointer data) {
     const auto request = Take<SaveDone>(data);
-    gsize length = 0;
-    g_autoptr(GError) error = nullptr;
-    g_autofree guchar* bytes =
-        webkit_web_resource_get_data_finish(WEBKIT_WEB_RESOURCE(source), result, &length, &error);
-    if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
+    const ResourceData resource = FinishResourceData(source, result);
+    if (resource.cancelled) {
         return;
     }
-    const bool written =
-        bytes != nullptr &&
-        g_file_set_contents(request->detail.c_str(), reinterpret_cast<const gchar*>(bytes),
-                            static_cast<gssize>(length), nullptr);
-    request->done(written);
+    request->done(resource.bytes &&
+                  g_file_set_contents(request->detail.c_str(), resource.bytes->data(),
+                                      static_cast<gssize>(resource.bytes->size()), nullptr));
 }
 
 void ArchiveSaved(GObject* source, GAsyncResult* result, gpointer data) {
