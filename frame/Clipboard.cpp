@@ -1,5 +1,6 @@
 #include "frame/Clipboard.h"
 
+#include <gtk/gtk.h>
 #include <wx/clipbrd.h>
 
 #include <algorithm>
@@ -45,6 +46,12 @@ bool CClipboard::GetText(char* buffer, std::size_t size, wxWindow* owner) const 
 }
 
 bool CClipboard::SetText(const std::string& text, wxWindow* owner) const {
+    if (text.empty()) {
+        // The toolkit would take the clipboard and then offer no text at all; an empty text
+        // is what other programs must find.
+        gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), "", 0);
+        return true;
+    }
     wxClipboardLocker locker;
     if (!locker) {
         return false;
