@@ -12,10 +12,10 @@
 
 #include "app/CommandLine.h"
 #include "platform/Rendezvous.h"
+#include "res/ResourceIds.h"
 
 namespace {
 
-constexpr const char* kWindowClass = "RivudFrame";
 constexpr const char* kBrowserProgram = "tabrino-browser";
 // Long enough for a busy running window, short enough that a hung one is given up on.
 constexpr std::chrono::milliseconds kHandOffTimeout(3000);
@@ -26,7 +26,7 @@ bool HandedOver(int argc, char** argv) {
         return false;
     }
     const char* const token = std::getenv("DESKTOP_STARTUP_ID");
-    return platform::HandOverUrl(kWindowClass, info.url, token != nullptr ? token : "",
+    return platform::HandOverUrl(res::kMainWindowClass, info.url, token != nullptr ? token : "",
                                  kHandOffTimeout) == platform::HandOff::HandedOver;
 }
 

@@ -57,9 +57,8 @@ bool CTabrinoApp::InitInstance() {
     wxInitAllImageHandlers();
     UseChineseToolkitTexts();
 
-    CCommandLineInfo info = ParseCommandLine(rawArguments);
     // Whatever the command line named is loaded into the first page once the window exists.
-    const std::string remembered = info.url;
+    const std::string remembered = ParseCommandLine(rawArguments).url;
 
     engine = std::make_unique<browser::WebKitFactory>();
     browser::InstallControlFactory(engine.get());

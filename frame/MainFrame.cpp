@@ -223,12 +223,7 @@ bool CMainFrame::CreateReBar() {
     if (!reBar->Create(this, kBarId)) {
         return false;
     }
-    for (wxWindow* const child :
-         std::initializer_list<wxWindow*>{menuBar, animation, toolBar, addressBar}) {
-        child->Reparent(reBar);
-    }
-    menuBar->SetBandBackground(bandBitmap);
-    toolBar->SetBandBackground(bandBitmap);
+    // The rebar takes each band's window in and gives our own bars the band picture.
     return reBar->AddBand(menuBar, wxEmptyString, RBBS_GRIPPERALWAYS, bandBitmap) &&
            reBar->AddBand(animation, wxEmptyString, RBBS_FIXEDSIZE | RBBS_FIXEDBMP, bandBitmap) &&
            reBar->AddBand(toolBar, wxEmptyString, RBBS_BREAK | RBBS_FIXEDBMP, bandBitmap) &&

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/RendezvousListener.h"
+#include "res/ResourceIds.h"
 
 class CCJFlatTabCtrl;
 class CCJMenuBar;
@@ -37,7 +38,7 @@ class CMainFrame : public wxFrame, public platform::RendezvousHandler {
     wxDECLARE_DYNAMIC_CLASS(CMainFrame);
 
   public:
-    static constexpr const char* kWindowClass = "RivudFrame";
+    static constexpr const char* kWindowClass = res::kMainWindowClass;
 
     // Reads the frame's settings; the window is made by LoadFrame.
     CMainFrame();

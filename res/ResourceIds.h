@@ -106,6 +106,9 @@ constexpr int WM_USER = 0x400;
 constexpr int WM_OPEN_PAGE = WM_USER + 20;
 constexpr int WM_TRAY_NOTIFY = WM_USER + 0x121;
 
+// The main window's class: what a later start looks for to hand its URL over.
+constexpr const char* kMainWindowClass = "RivudFrame";
+
 static_assert(WM_OPEN_PAGE == 0x414);
 static_assert(WM_TRAY_NOTIFY == 0x521);
 

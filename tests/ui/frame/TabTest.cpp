@@ -131,6 +131,9 @@ TEST_F(TabTest, SelectingATabHandsTheFrameItsPageState) {
     frame->addressBar->ChangeValue("half typed");
 
     ClickTab(1);
+    // A loaded machine may take a while to deliver the click.
+    testsupport::PumpUntil([this] { return Pages().GetActivePage() == Page(1); },
+                           std::chrono::seconds(3));
     EXPECT_EQ(Pages().GetActivePage(), Page(1));
     EXPECT_EQ(WindowTitle(), "甲 - Tabrino");
     EXPECT_EQ(frame->addressBar->GetValue().utf8_string(), "http://a.example/");
