@@ -22,6 +22,21 @@ std::string RequestUrl(WebKitDownload* download) {
     return uri != nullptr ? uri : "";
 }
 
+// The engine ends a body that stops short of its announced length as if it were complete.
+// Encoded bodies are counted after decoding, so only a plain one can be measured.
+bool ArrivedShort(WebKitDownload* download) {
+    WebKitURIResponse* const response = webkit_download_get_response(download);
+    if (response == nullptr) {
+        return false;
+    }
+    const guint64 announced = webkit_uri_response_get_content_length(response);
+    SoupMessageHeaders* const headers = webkit_uri_response_get_http_headers(response);
+    const char* const encoding =
+        headers != nullptr ? soup_message_headers_get_one(headers, "Content-Encoding") : nullptr;
+    const bool plain = encoding == nullptr || g_ascii_strcasecmp(encoding, "identity") == 0;
+    return plain && announced > 0 && webkit_download_get_received_data_length(download) < announced;
+}
+
 }  // namespace
 
 void Download::Start(WebKitDownload* engineDownload) {
@@ -95,6 +110,13 @@ void Download::Fail(const std::string& reason) {
 }
 
 void Download::Finish() {
+    if (target) {
+        // What the engine left at our part name is its data for us.
+        target->Adopt();
+    }
+    if (!failure && ArrivedShort(download.get())) {
+        failure = "the connection closed before all data arrived";
+    }
     if (!failure && target) {
         if (const auto path = target->Complete()) {
             platform::DiagLog::Write("download-finished", {{"url", url}, {"path", *path}});
