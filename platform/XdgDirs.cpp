@@ -4,8 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 namespace platform {
 namespace {
@@ -19,7 +22,86 @@ std::string FromEnvOr(const char* name, const std::string& fallback) {
     return fallback;
 }
 
+bool IsDirectory(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// The text of a double-quoted value, with backslash escapes undone; empty unless the value
+// is one quoted string and nothing but a comment follows it.
+std::optional<std::string> Unquoted(std::string_view value) {
+    if (value.empty() || value.front() != '"') {
+        return std::nullopt;
+    }
+    std::string text;
+    for (std::size_t at = 1; at < value.size(); ++at) {
+        const char c = value[at];
+        if (c == '"') {
+            const auto rest = value.substr(at + 1);
+            const auto next = rest.find_first_not_of(" \t\r");
+            if (next != std::string_view::npos && rest[next] != '#') {
+                return std::nullopt;
+            }
+            return text;
+        }
+        if (c == '\\' && at + 1 < value.size()) {
+            ++at;
+        }
+        text += value[at];
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> WithHomeExpanded(const std::string& path, const std::string& home) {
+    constexpr std::string_view kHome = "$HOME";
+    if (path.starts_with('/')) {
+        return path;
+    }
+    if (path.starts_with(kHome) && (path.size() == kHome.size() || path[kHome.size()] == '/')) {
+        return home + path.substr(kHome.size());
+    }
+    return std::nullopt;
+}
+
 }  // namespace
+
+std::optional<std::string> UserDirFromDirsFile(std::string_view text, std::string_view key,
+                                               const std::string& home) {
+    std::optional<std::string> found;
+    std::istringstream lines{std::string(text)};
+    for (std::string line; std::getline(lines, line);) {
+        std::string_view rest = line;
+        rest.remove_prefix(std::min(rest.find_first_not_of(" \t"), rest.size()));
+        if (!rest.starts_with(key) || rest.substr(key.size(), 1) != "=") {
+            continue;
+        }
+        // Later lines win, as when the shell reads the file.
+        if (const auto value = Unquoted(rest.substr(key.size() + 1))) {
+            found = WithHomeExpanded(*value, home);
+        }
+    }
+    return found;
+}
+
+std::string DownloadDir() {
+    const std::string home = HomeDir();
+    std::ifstream file(ConfigHome() + "/user-dirs.dirs", std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    auto named = UserDirFromDirsFile(text.str(), "XDG_DOWNLOAD_DIR", home);
+    if (!named) {
+        if (const char* variable = std::getenv("XDG_DOWNLOAD_DIR")) {
+            named = WithHomeExpanded(variable, home);
+        }
+    }
+    if (named && IsDirectory(*named)) {
+        return *named;
+    }
+    if (const std::string downloads = home + "/Downloads"; IsDirectory(downloads)) {
+        return downloads;
+    }
+    return home;
+}
 
 std::string HomeDir() {
     if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0') {

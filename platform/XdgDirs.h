@@ -1,6 +1,8 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -9,6 +11,17 @@ std::string HomeDir();
 std::string ConfigHome();  // $XDG_CONFIG_HOME or ~/.config
 std::string DataHome();    // $XDG_DATA_HOME or ~/.local/share
 std::string CacheHome();   // $XDG_CACHE_HOME or ~/.cache
+
+// The value of one key ("XDG_DOWNLOAD_DIR") in the text of a user-dirs.dirs file: a quoted
+// absolute path or one that starts with $HOME, which becomes home. Empty when the key is
+// missing or its value is neither.
+std::optional<std::string> UserDirFromDirsFile(std::string_view text, std::string_view key,
+                                               const std::string& home);
+
+// Where downloads go: the user's download folder from $XDG_CONFIG_HOME/user-dirs.dirs (or
+// the XDG_DOWNLOAD_DIR variable when the file names none), else ~/Downloads, else home; a
+// named folder that does not exist is passed over.
+std::string DownloadDir();
 
 // Directory of the program's own files inside one of the above ("Zentrop" is the maker's key).
 std::string ProfileDir(const std::string& base);

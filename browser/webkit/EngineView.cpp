@@ -12,6 +12,8 @@
 namespace browser {
 namespace {
 
+constexpr const char* kSelfKey = "tabrino-engine-view";
+
 // Our pages live at the failing address but belong to the program's own origin.
 constexpr const char* kOwnPagesBase = "tabrino://error/";
 
@@ -135,6 +137,8 @@ EngineView::EngineView(GtkWidget* view)
     g_signal_connect(object, "notify::title", G_CALLBACK(&EngineView::OnTitle), this);
     g_signal_connect(object, "mouse-target-changed", G_CALLBACK(&EngineView::OnMouseTarget), this);
     g_signal_connect(object, "leave-notify-event", G_CALLBACK(&EngineView::OnLeave), this);
+    g_signal_connect(object, "button-press-event", G_CALLBACK(&EngineView::OnUserInput), this);
+    g_signal_connect(object, "key-press-event", G_CALLBACK(&EngineView::OnUserInput), this);
     g_signal_connect(object, "create", G_CALLBACK(&EngineView::OnCreate), this);
     g_signal_connect(object, "web-process-terminated", G_CALLBACK(&EngineView::OnTerminated), this);
     g_signal_connect(webkit_web_view_get_back_forward_list(View()), "changed",
@@ -142,13 +146,20 @@ EngineView::EngineView(GtkWidget* view)
     WebKitFindController* const finder = webkit_web_view_get_find_controller(View());
     g_signal_connect(finder, "found-text", G_CALLBACK(&EngineView::OnFound), this);
     g_signal_connect(finder, "failed-to-find-text", G_CALLBACK(&EngineView::OnNotFound), this);
+    g_object_set_data(object, kSelfKey, this);
 }
 
 EngineView::~EngineView() {
+    g_object_set_data(G_OBJECT(widget.get()), kSelfKey, nullptr);
     g_cancellable_cancel(cancellable.get());
     g_signal_handlers_disconnect_by_data(webkit_web_view_get_find_controller(View()), this);
     g_signal_handlers_disconnect_by_data(webkit_web_view_get_back_forward_list(View()), this);
     g_signal_handlers_disconnect_by_data(widget.get(), this);
+}
+
+EngineView* EngineView::Of(WebKitWebView* view) {
+    return view != nullptr ? static_cast<EngineView*>(g_object_get_data(G_OBJECT(view), kSelfKey))
+                           : nullptr;
 }
 
 void EngineView::Attach(BrowserEvents& sink, wxEvtHandler& loop) {
@@ -330,8 +341,20 @@ gboolean EngineView::OnLeave(GtkWidget*, GdkEventCrossing* crossing, EngineView*
     return FALSE;
 }
 
-GtkWidget* EngineView::OnCreate(WebKitWebView*, WebKitNavigationAction*, EngineView* self) {
+gboolean EngineView::OnUserInput(GtkWidget*, GdkEvent* event, EngineView* self) {
+    // Each press counts once; the extra event GTK adds for a double click does not.
+    if (event->type == GDK_BUTTON_PRESS || event->type == GDK_KEY_PRESS) {
+        self->popups.UserGesture();
+    }
+    return FALSE;
+}
+
+GtkWidget* EngineView::OnCreate(WebKitWebView*, WebKitNavigationAction* action, EngineView* self) {
     if (self->events == nullptr || self->flushPending) {
+        return nullptr;
+    }
+    if (!self->popups.Allow(webkit_navigation_action_is_user_gesture(action))) {
+        platform::DiagLog::Write("popup-refused");
         return nullptr;
     }
     BrowserControl* target = nullptr;
@@ -431,6 +454,8 @@ void EngineView::SaveArchive(const std::string& path, std::function<void(bool)> 
 }
 
 void EngineView::RunScript(const std::string& script) {
+    // The program's own scripts act for the user, as the engine runs them.
+    popups.UserGesture();
     webkit_web_view_evaluate_javascript(View(), script.c_str(), -1, nullptr, nullptr,
                                         cancellable.get(), nullptr, nullptr);
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "browser/BrowserControl.h"
+#include "browser/PopupGate.h"
 #include "browser/webkit/GObjectPtr.h"
 
 class wxEvtHandler;
@@ -25,6 +26,9 @@ class EngineView {
     ~EngineView();
     EngineView(const EngineView&) = delete;
     EngineView& operator=(const EngineView&) = delete;
+
+    // The engine view object of a view, or null when it has none (any more).
+    static EngineView* Of(WebKitWebView* view);
 
     WebKitWebView* View() const { return WEBKIT_WEB_VIEW(widget.get()); }
     GtkWidget* Widget() const { return widget.get(); }
@@ -43,6 +47,8 @@ class EngineView {
     // The page with its resources as one MHTML file.
     void SaveArchive(const std::string& path, std::function<void(bool)> done);
     void RunScript(const std::string& script);
+    // A word for the page's status text from outside the page (a download it started).
+    void ShowStatus(const std::string& text) { SetStatus(text); }
 
   private:
     using Event = std::function<void(BrowserEvents&)>;
@@ -59,7 +65,8 @@ class EngineView {
                                  EngineView* self);
     static void OnMouseTarget(WebKitWebView*, WebKitHitTestResult* hit, guint, EngineView* self);
     static gboolean OnLeave(GtkWidget*, GdkEventCrossing* crossing, EngineView* self);
-    static GtkWidget* OnCreate(WebKitWebView*, WebKitNavigationAction*, EngineView* self);
+    static gboolean OnUserInput(GtkWidget*, GdkEvent* event, EngineView* self);
+    static GtkWidget* OnCreate(WebKitWebView*, WebKitNavigationAction* action, EngineView* self);
     static void OnTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
                              EngineView* self);
     static void OnFound(WebKitFindController*, guint, EngineView* self);
@@ -86,6 +93,7 @@ class EngineView {
     std::optional<bool> canGoBack;
     std::optional<bool> canGoForward;
     std::string status;
+    PopupGate popups;
 
     std::deque<std::function<void(bool)>> findAnswers;
     std::string lastFindText;

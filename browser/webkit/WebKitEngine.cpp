@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "browser/BrowserSettings.h"
+#include "browser/webkit/Download.h"
 #include "browser/webkit/StartPage.h"
 #include "platform/DiagLog.h"
 #include "platform/XdgDirs.h"
@@ -95,6 +96,10 @@ void ServeScheme(WebKitURISchemeRequest* request, gpointer) {
     webkit_uri_scheme_request_finish_error(request, error);
 }
 
+void OnDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer) {
+    Download::Start(download);
+}
+
 }  // namespace
 
 std::shared_ptr<WebKitEngine> WebKitEngine::Get() {
@@ -125,6 +130,9 @@ WebKitEngine::WebKitEngine(Key) {
     const std::string cookieFile = dataDir + "/cookies.sqlite";
     webkit_cookie_manager_set_persistent_storage(cookies, cookieFile.c_str(),
                                                  WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+
+    // Every download goes to a destination of our choosing, never to the engine's default.
+    g_signal_connect(context.get(), "download-started", G_CALLBACK(&OnDownloadStarted), nullptr);
 
     webkit_web_context_register_uri_scheme(context.get(), kScheme, &ServeScheme, nullptr, nullptr);
     WebKitSecurityManager* const security = webkit_web_context_get_security_manager(context.get());

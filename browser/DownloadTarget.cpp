@@ -1,0 +1,129 @@
+#include "browser/DownloadTarget.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "browser/DownloadName.h"
+
+namespace browser {
+namespace {
+
+// Enough numbers for any folder a person keeps; past them the download gives up.
+constexpr unsigned kMaxNumber = 10000;
+
+constexpr const char* kPartSuffix = ".part";
+
+bool Exists(const std::string& path) {
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0 || errno != ENOENT;
+}
+
+enum class Move { kMoved, kTaken, kUnsupported, kFailed };
+
+// Renames without ever replacing: the kernel's no-replace rename, or a hard link (which
+// fails on an existing name) and the removal of the old name.
+Move MoveWithoutReplacing(const std::string& from, const std::string& to) {
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return Move::kMoved;
+    }
+    if (errno == EEXIST) {
+        return Move::kTaken;
+    }
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
+        return Move::kFailed;
+    }
+    if (link(from.c_str(), to.c_str()) != 0) {
+        return errno == EEXIST ? Move::kTaken : Move::kUnsupported;
+    }
+    unlink(from.c_str());
+    return Move::kMoved;
+}
+
+}  // namespace
+
+DownloadTarget::DownloadTarget(std::string dir, std::string name, unsigned number, Fd part)
+    : dir(std::move(dir)), name(std::move(name)), number(number) {
+    finalPath = this->dir + "/" + NumberedName(this->name, number);
+    partPath = finalPath + kPartSuffix;
+    ours.push_back(std::move(part));
+}
+
+bool DownloadTarget::IsOurs(const std::string& path) const {
+    struct stat there {};
+    if (lstat(path.c_str(), &there) != 0 || !S_ISREG(there.st_mode)) {
+        return false;
+    }
+    for (const auto& fd : ours) {
+        struct stat mine {};
+        if (fstat(fd.Get(), &mine) == 0 && mine.st_dev == there.st_dev &&
+            mine.st_ino == there.st_ino) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::optional<DownloadTarget> DownloadTarget::Claim(
+    const std::string& dir, const std::string& name,
+    const std::vector<std::string>& partCompanions) {
+    for (unsigned n = 0; n <= kMaxNumber; ++n) {
+        const std::string candidate = dir + "/" + NumberedName(name, n);
+        const std::string part = candidate + kPartSuffix;
+        bool taken = Exists(candidate);
+        for (const auto& companion : partCompanions) {
+            taken = taken || Exists(part + companion);
+        }
+        if (taken) {
+            continue;
+        }
+        const int fd =
+            open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST) {
+                continue;
+            }
+            return std::nullopt;
+        }
+        return DownloadTarget(dir, name, n, Fd(fd));
+    }
+    return std::nullopt;
+}
+
+void DownloadTarget::Adopt() {
+    Fd part(open(partPath.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (part) {
+        ours.push_back(std::move(part));
+    }
+}
+
+std::optional<std::string> DownloadTarget::Complete() {
+    for (unsigned n = number; n <= kMaxNumber; ++n) {
+        const std::string candidate = dir + "/" + NumberedName(name, n);
+        switch (MoveWithoutReplacing(partPath, candidate)) {
+            case Move::kMoved:
+                finalPath = candidate;
+                ours.clear();
+                return candidate;
+            case Move::kTaken:
+                continue;
+            case Move::kUnsupported:
+                return partPath;
+            case Move::kFailed:
+                return Exists(partPath) ? std::optional(partPath) : std::nullopt;
+        }
+    }
+    return partPath;
+}
+
+void DownloadTarget::Abandon() {
+    if (IsOurs(partPath)) {
+        unlink(partPath.c_str());
+    }
+    ours.clear();
+}
+
+}  // namespace browser

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/RendezvousFd.h"
+
+namespace browser {
+
+// Where one download is written: "<name>.part" in the download folder, made by us and only
+// by us, renamed to a free name when the data are complete. It never opens, truncates,
+// renames over or deletes a file it did not make.
+class DownloadTarget {
+  public:
+    // Claims the first free name of "name", "name (1)", "name (2)" ... in dir: one that does
+    // not exist, and whose part file (and each of partCompanions appended to the part's path,
+    // files the writer may make beside it) does not exist either; the part file is created
+    // exclusively. Empty when no name could be claimed.
+    static std::optional<DownloadTarget> Claim(const std::string& dir, const std::string& name,
+                                               const std::vector<std::string>& partCompanions = {});
+
+    const std::string& PartPath() const { return partPath; }
+    // The name the data will get when complete (another number if it is taken by then).
+    const std::string& FinalPath() const { return finalPath; }
+
+    // The writer replaced the part file with one of its own: that one is ours too.
+    void Adopt();
+    // Moves the complete part file to the first free numbered name, never over an existing
+    // file. Returns where the data are: the new name, or the part file itself when this file
+    // system cannot rename without replacing; empty when the part file is gone.
+    std::optional<std::string> Complete();
+    // Removes the part file if it is still one we made.
+    void Abandon();
+
+  private:
+    using Fd = platform::rendezvous::UniqueFd;
+
+    DownloadTarget(std::string dir, std::string name, unsigned number, Fd part);
+    bool IsOurs(const std::string& path) const;
+
+    std::string dir;
+    std::string name;
+    unsigned number;
+    std::string partPath;
+    std::string finalPath;
+    // Open while we may still remove the part file: a file of ours that is gone cannot lend
+    // its identity to a stranger's new one.
+    std::vector<Fd> ours;
+};
+
+}  // namespace browser
