@@ -66,6 +66,11 @@ std::string Unescaped(std::string_view raw) {
     return name;
 }
 
+// The parser tells names apart without regard to case.
+std::string FoldedName(std::string_view raw) {
+    return wxString::FromUTF8(Unescaped(raw)).Lower().utf8_string();
+}
+
 // The parser would assert on an entry or group whose name comes out empty.
 bool IsEmptyName(std::string_view raw) {
     return Unescaped(raw).empty();
@@ -151,7 +156,8 @@ class Normalizer {
     }
 
     void Add(std::string_view line) {
-        if (!IsPrintableUtf8(line)) {
+        // A byte-order mark is taken off the start of the file only; one later is no name.
+        if (!IsPrintableUtf8(line) || TrimBlanks(line).starts_with(kUtf8Bom)) {
             damaged_ = true;
             return;
         }
@@ -165,7 +171,7 @@ class Normalizer {
                 damaged_ = true;
             }
         } else if (const auto name = EntryName(text)) {
-            current_->AddEntry(line, Unescaped(*name));
+            current_->AddEntry(line, FoldedName(*name));
         } else {
             damaged_ = true;
         }
@@ -183,7 +189,7 @@ class Normalizer {
   private:
     void Enter(std::string_view header) {
         const auto [where, added] =
-            groups_.try_emplace(ResolvedGroup(header).utf8_string(), std::string(header));
+            groups_.try_emplace(ResolvedGroup(header).Lower().utf8_string(), std::string(header));
         if (added) {
             order_.push_back(&where->second);
         }
