@@ -15,15 +15,10 @@ namespace {
 // Another process's connection holding the database's write lock until told to let go.
 class LockHolder {
   public:
-    // walWriter: the usual lock of a writer in WAL mode; otherwise an exclusive lock on a file
-    // still in its first journal mode, as a tool working on a copy of it would hold.
-    LockHolder(const std::string& path, bool walWriter) {
+    LockHolder(const std::string& path, const char* sql) {
         EXPECT_EQ(sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                                   nullptr),
                   SQLITE_OK);
-        const char* sql = walWriter ? "BEGIN IMMEDIATE; CREATE TABLE IF NOT EXISTS holder(x);"
-                                    : "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE;"
-                                      "CREATE TABLE holder(x);";
         EXPECT_EQ(sqlite3_exec(db_, sql, nullptr, nullptr, nullptr), SQLITE_OK)
             << sqlite3_errmsg(db_);
     }
@@ -41,6 +36,9 @@ class LockHolder {
   private:
     sqlite3* db_ = nullptr;
 };
+
+// The usual lock of a writer in WAL mode.
+constexpr const char* kWalWriter = "BEGIN IMMEDIATE; CREATE TABLE IF NOT EXISTS holder(x);";
 
 // Waits, in bounded polls, for the writer thread to have written what the test expects.
 bool EventuallyHolds(const std::function<bool()>& done) {
@@ -63,7 +61,7 @@ TEST_F(HistoryTest, WritesUnderAnotherProcesssLockReturnAtOnceAndNoneIsLost) {
     // The lock is held for seconds; the calls must all be made while it is.
     std::promise<void> taken;
     std::thread holder([&] {
-        LockHolder lock(path, true);
+        LockHolder lock(path, kWalWriter);
         taken.set_value();
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
         while (std::chrono::steady_clock::now() < until || !callsDone) {
@@ -94,24 +92,35 @@ TEST_F(HistoryTest, WritesUnderAnotherProcesssLockReturnAtOnceAndNoneIsLost) {
     EXPECT_EQ(Urls("before.example"), std::vector<std::string>{"http://before.example/"});
 }
 
+struct HeldAtOpen {
+    const char* name;
+    bool existing;  // a history made earlier, else a new file
+    const char* sql;
+};
+
 TEST_F(HistoryTest, AFileLockedAtOpenIsOpenedOnceTheLockGoes) {
-    for (const bool walWriter : {true, false}) {
-        SCOPED_TRACE(walWriter ? "WAL writer" : "exclusive lock on a new file");
+    for (const auto& [name, existing, sql] :
+         {HeldAtOpen{"WAL writer", true, kWalWriter},
+          HeldAtOpen{"exclusive on a new file", false, "BEGIN EXCLUSIVE"},
+          HeldAtOpen{
+              "exclusive mode on a new file", false,
+              "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; CREATE TABLE holder(x);"}}) {
+        SCOPED_TRACE(name);
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
-        if (walWriter) {
+        if (existing) {
             Open();
             history->AddVisit("http://earlier.example/", "");
             history.reset();
         }
-        LockHolder lock(path, walWriter);
+        LockHolder lock(path, sql);
         Open();
         history->AddTyped("http://typed.example/");
         EXPECT_TRUE(SetAsideFiles().empty());
         lock.Release();
 
         ASSERT_TRUE(EventuallyHolds([&] { return Urls("typed.example").size() == 1; }));
-        EXPECT_EQ(Urls("earlier.example").size(), walWriter ? 1u : 0u);
+        EXPECT_EQ(Urls("earlier.example").size(), existing ? 1u : 0u);
         history->AddVisit("http://after.example/", "");
         EXPECT_EQ(Urls("after.example"), std::vector<std::string>{"http://after.example/"});
         EXPECT_TRUE(SetAsideFiles().empty());
@@ -122,7 +131,7 @@ TEST_F(HistoryTest, AFileLockedAtOpenIsOpenedOnceTheLockGoes) {
 TEST_F(HistoryTest, AClearUnderALockForgetsEverythingOnceTheLockGoes) {
     Open();
     history->AddTyped("http://old.example/");
-    LockHolder lock(path, true);
+    LockHolder lock(path, kWalWriter);
     history->AddVisit("http://waiting.example/", "");
     EXPECT_FALSE(history->Clear());
     lock.Release();
