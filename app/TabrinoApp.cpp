@@ -5,6 +5,7 @@
 #include <wx/translation.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 
 #include "app/AboutDlg.h"
@@ -27,6 +28,15 @@ wxBEGIN_EVENT_TABLE(CTabrinoApp, wxApp) EVT_MENU(res::ID_APP_ABOUT, CTabrinoApp:
         namespace {
     // The command line as the process got it: bytes, whatever the locale says about them.
     std::vector<std::string> rawArguments;
+
+    // A toolkit assertion is our fault, never the user's question to answer: it goes to the
+    // error output, one line each, and the program carries on as a release build would.
+    void LogAssert(const wxString& file, int line, const wxString& function,
+                   const wxString& condition, const wxString& message) {
+        std::fprintf(stderr, "tabrino-browser: assert \"%s\" failed in %s() at %s:%d: %s\n",
+                     condition.utf8_string().c_str(), function.utf8_string().c_str(),
+                     file.utf8_string().c_str(), line, message.utf8_string().c_str());
+    }
 }  // namespace
 
 void CTabrinoApp::UseChineseToolkitTexts() {
@@ -43,6 +53,7 @@ void CTabrinoApp::SetCommandLine(int argc, char** argv) {
 }
 
 CTabrinoApp::CTabrinoApp() {
+    wxSetAssertHandler(LogAssert);
     SetAppName(wxString::FromUTF8(res::LoadString(res::AFX_IDS_APP_TITLE).value_or("Tabrino")));
     SetVendorName("Zentrop");
 }

@@ -1,20 +1,55 @@
 #include "browser/BrowserSettings.h"
 
-#include <wx/fileconf.h>
-#include <wx/filename.h>
+#include <map>
+#include <mutex>
 
 #include "browser/TypedText.h"
+#include "platform/ProfileStore.h"
 #include "platform/XdgDirs.h"
 
 namespace browser {
 namespace {
 
-std::string ReadValue(wxFileConfig& config, const char* key, const std::string& fallback) {
-    wxString value;
-    if (!config.Read(key, &value) || value.Trim().Trim(false).empty()) {
+std::string ReadValue(const platform::ProfileStore& store, const char* key,
+                      const std::string& fallback) {
+    const std::string value = store.GetProfileString("", key, "");
+    const auto first = value.find_first_not_of(" \t");
+    if (first == std::string::npos) {
         return fallback;
     }
-    return value.utf8_string();
+    return value.substr(first, value.find_last_not_of(" \t") - first + 1);
+}
+
+BrowserSettings ReadFile(const std::string& path) {
+    const platform::ProfileStore store(path);
+    BrowserSettings settings;
+    settings.startPage = ReadValue(store, "StartPage", settings.startPage);
+    settings.searchPage = ReadValue(store, "SearchPage", settings.searchPage);
+    return settings;
+}
+
+// Pages ask at every load; the file changes only through Save, so it is read once.
+class Cache {
+  public:
+    BrowserSettings Get(const std::string& path) {
+        const std::lock_guard lock(mutex_);
+        const auto found = known_.find(path);
+        return found != known_.end() ? found->second
+                                     : known_.emplace(path, ReadFile(path)).first->second;
+    }
+    void Put(const std::string& path, const BrowserSettings& settings) {
+        const std::lock_guard lock(mutex_);
+        known_.insert_or_assign(path, settings);
+    }
+
+  private:
+    std::mutex mutex_;
+    std::map<std::string, BrowserSettings> known_;
+};
+
+Cache& Known() {
+    static Cache cache;
+    return cache;
 }
 
 }  // namespace
@@ -24,27 +59,17 @@ std::string BrowserSettings::DefaultPath() {
 }
 
 BrowserSettings BrowserSettings::Load(const std::string& path) {
-    BrowserSettings settings;
-    if (!wxFileName::FileExists(wxString::FromUTF8(path))) {
-        return settings;
-    }
-    wxFileConfig config(wxEmptyString, wxEmptyString, wxString::FromUTF8(path), wxEmptyString,
-                        wxCONFIG_USE_LOCAL_FILE);
-    settings.startPage = ReadValue(config, "StartPage", settings.startPage);
-    settings.searchPage = ReadValue(config, "SearchPage", settings.searchPage);
-    return settings;
+    return Known().Get(path);
 }
 
 bool BrowserSettings::Save(const std::string& path) const {
-    const auto dir = path.substr(0, path.rfind('/'));
-    if (!platform::MakeDirs(dir)) {
+    platform::ProfileStore store(path);
+    if (!store.WriteProfileString("", "StartPage", startPage) ||
+        !store.WriteProfileString("", "SearchPage", searchPage) || !store.Flush()) {
         return false;
     }
-    wxFileConfig config(wxEmptyString, wxEmptyString, wxString::FromUTF8(path), wxEmptyString,
-                        wxCONFIG_USE_LOCAL_FILE);
-    config.Write("StartPage", wxString::FromUTF8(startPage));
-    config.Write("SearchPage", wxString::FromUTF8(searchPage));
-    return config.Flush();
+    Known().Put(path, ReadFile(path));
+    return true;
 }
 
 std::string BrowserSettings::SearchHomeUrl() const {

@@ -14,8 +14,11 @@ struct BrowserSettings {
     std::string searchPage = kDefaultSearchPage;
 
     static std::string DefaultPath();  // $XDG_CONFIG_HOME/Zentrop/TabrinoBrowser.conf
-    // Missing file or values give the defaults.
+    // Missing file or values give the defaults. The file is read once per process and path
+    // (it is a settings file like the program's own: bounded, set aside when unreadable);
+    // later calls give what was read, or what Save wrote since.
     static BrowserSettings Load(const std::string& path = DefaultPath());
+    // Replaces the file whole, never writing through a link in its place.
     bool Save(const std::string& path = DefaultPath()) const;
 
     // Where "go to the search page" goes: the search page with no words.

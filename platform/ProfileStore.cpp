@@ -1,6 +1,8 @@
 #include "platform/ProfileStore.h"
 
 #include <fcntl.h>
+#include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,13 +10,17 @@
 #include <wx/log.h>
 #include <wx/mstream.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <string_view>
 
+#include "platform/ProfileStoreText.h"
 #include "platform/RendezvousFd.h"
 #include "platform/XdgDirs.h"
 
@@ -25,140 +31,75 @@ using rendezvous::UniqueFd;
 
 // Far more than the program ever writes; a larger file is not a settings file.
 constexpr std::size_t kMaxFileBytes = 1 << 20;
-constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 constexpr const char* kRecentFileSection = "Recent File List";
+// A writer holds its temporary file from a moment after making it; one older than this that
+// nobody holds was left by a writer that was killed.
+constexpr std::time_t kStaleSeconds = 10;
 
-std::optional<std::string> ReadSmallRegularFile(const std::string& path) {
+enum class FileState {
+    Missing,
+    Sound,
+    // Read, but some lines could not be and are left out.
+    Damaged,
+    // A file that cannot be read at all: no access, a read error, or too large.
+    Unreadable,
+    // A directory, pipe or device: nothing of ours, neither to read nor to replace.
+    NotAFile,
+};
+
+struct FileBytes {
+    FileState state = FileState::Missing;
+    std::string bytes;
+};
+
+FileBytes ReadSmallRegularFile(const std::string& path) {
     // Non-blocking, so that a FIFO put in the file's place cannot stall the start.
     const UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    struct stat info {};
-    if (!fd || fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        return std::nullopt;
+    if (!fd) {
+        return {errno == ENOENT ? FileState::Missing : FileState::Unreadable, {}};
     }
-    std::string bytes;
+    struct stat info {};
+    if (fstat(fd.Get(), &info) != 0) {
+        return {FileState::Unreadable, {}};
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return {FileState::NotAFile, {}};
+    }
+    FileBytes file{FileState::Sound, {}};
     char chunk[16384];
-    while (bytes.size() <= kMaxFileBytes) {
+    while (file.bytes.size() <= kMaxFileBytes) {
         const ssize_t got = read(fd.Get(), chunk, sizeof chunk);
         if (got < 0 && errno == EINTR) {
             continue;
         }
         if (got < 0) {
-            return std::nullopt;
+            return {FileState::Unreadable, {}};
         }
         if (got == 0) {
-            return bytes;
+            return file;
         }
-        bytes.append(chunk, static_cast<std::size_t>(got));
+        file.bytes.append(chunk, static_cast<std::size_t>(got));
     }
-    return std::nullopt;
+    return {FileState::Unreadable, {}};
 }
 
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
-}
+struct LoadedConfig {
+    std::unique_ptr<wxFileConfig> config;
+    FileState state = FileState::Missing;
+};
 
-std::string_view TrimBlanks(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && IsBlank(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
-bool IsPrintableUtf8(std::string_view line) {
-    for (const char c : line) {
-        const auto byte = static_cast<unsigned char>(c);
-        if ((byte < 0x20 && c != '\t') || byte == 0x7F) {
-            return false;
-        }
-    }
-    return line.empty() || !wxString::FromUTF8(line.data(), line.size()).empty();
-}
-
-// Index just past a name that ends at one of the stop characters; a backslash takes the next
-// character literally. npos when a backslash ends the line.
-std::size_t ScanName(std::string_view line, std::size_t from, std::string_view stops) {
-    std::size_t at = from;
-    while (at < line.size() && stops.find(line[at]) == std::string_view::npos) {
-        if (line[at] == '\\') {
-            if (++at == line.size()) {
-                return std::string_view::npos;
-            }
-        }
-        ++at;
-    }
-    return at;
-}
-
-// The parser trims blanks off a name before it takes the backslashes away, so a name of one
-// escaped blank comes out empty.
-bool IsEmptyName(std::string_view raw) {
-    raw = TrimBlanks(raw);
-    return raw.empty() || raw == "\\";
-}
-
-bool IsGroupHeader(std::string_view line) {
-    const std::size_t close = ScanName(line, 1, "]");
-    if (close == std::string_view::npos || close == line.size() ||
-        IsEmptyName(line.substr(1, close - 1))) {
-        return false;
-    }
-    const std::string_view rest = TrimBlanks(line.substr(close + 1));
-    return rest.empty() || rest.front() == ';' || rest.front() == '#';
-}
-
-bool IsEntry(std::string_view line) {
-    const std::size_t nameEnd = ScanName(line, 0, "= \t");
-    if (nameEnd == std::string_view::npos || IsEmptyName(line.substr(0, nameEnd))) {
-        return false;
-    }
-    const std::string_view rest = TrimBlanks(line.substr(nameEnd));
-    return !rest.empty() && rest.front() == '=';
-}
-
-// The file parser keeps every line it is given, writes the ones it cannot read back out on
-// saving, logs them and even asserts on some (an entry without a name), so only lines of its
-// own shape reach it: blank lines, comments, group headers and entries.
-bool IsWellFormedLine(std::string_view line) {
-    if (!IsPrintableUtf8(line)) {
-        return false;
-    }
-    const std::string_view text = TrimBlanks(line);
-    if (text.empty() || text.front() == ';' || text.front() == '#') {
-        return true;
-    }
-    return text.front() == '[' ? IsGroupHeader(text) : IsEntry(text);
-}
-
-std::string WellFormedLines(std::string_view bytes) {
-    if (bytes.starts_with(kUtf8Bom)) {
-        bytes.remove_prefix(kUtf8Bom.size());
-    }
-    std::string kept;
-    while (!bytes.empty()) {
-        const std::size_t end = bytes.find('\n');
-        std::string_view line = bytes.substr(0, end);
-        bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 1);
-        if (line.ends_with('\r')) {
-            line.remove_suffix(1);
-        }
-        if (IsWellFormedLine(line)) {
-            kept.append(line).push_back('\n');
-        }
-    }
-    return kept;
-}
-
-std::unique_ptr<wxFileConfig> LoadConfig(const std::string& path) {
+LoadedConfig LoadConfig(const std::string& path) {
     const wxLogNull quiet;
-    const std::string text = WellFormedLines(ReadSmallRegularFile(path).value_or(""));
-    wxMemoryInputStream stream(text.data(), text.size());
+    FileBytes file = ReadSmallRegularFile(path);
+    const ProfileText text = NormalizeProfileText(file.bytes);
+    if (file.state == FileState::Sound && text.damaged) {
+        file.state = FileState::Damaged;
+    }
+    wxMemoryInputStream stream(text.text.data(), text.text.size());
     auto config = std::make_unique<wxFileConfig>(stream, wxConvUTF8);
     // Values are the user's text: a "$HOME" in a path stays as written.
     config->SetExpandEnvVars(false);
-    return config;
+    return {std::move(config), file.state};
 }
 
 std::optional<std::string> Serialize(wxFileConfig& config) {
@@ -185,6 +126,16 @@ std::optional<wxString> KeyOf(const std::string& section, const std::string& val
     return wxString::FromUTF8(key);
 }
 
+std::string_view TrimBlanks(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
 std::optional<int> ParseInt32(std::string_view text) {
     text = TrimBlanks(text);
     std::int32_t number = 0;
@@ -201,17 +152,6 @@ std::string DirectoryOf(const std::string& path) {
         return ".";
     }
     return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// A settings file kept as a link elsewhere (a dotfiles checkout) stays a link: the file it
-// points at is the one replaced.
-std::string ReplacementTarget(const std::string& path) {
-    std::error_code error;
-    if (!std::filesystem::is_symlink(path, error)) {
-        return path;
-    }
-    const std::filesystem::path target = std::filesystem::canonical(path, error);
-    return error ? path : target.string();
 }
 
 bool WriteAll(int fd, std::string_view bytes) {
@@ -246,6 +186,8 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view bytes) {
     if (!fd) {
         return false;
     }
+    // Held until the file is renamed or the process dies: a start meanwhile sees it is not stale.
+    flock(fd.Get(), LOCK_EX);
     const bool written = WriteAll(fd.Get(), bytes) && fsync(fd.Get()) == 0;
     fd.Reset();
     if (!written || rename(temp.c_str(), path.c_str()) != 0) {
@@ -256,6 +198,71 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view bytes) {
     return true;
 }
 
+std::string TimeStamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm parts{};
+    gmtime_r(&now, &parts);
+    std::array<char, 32> text{};
+    std::strftime(text.data(), text.size(), "%Y%m%d-%H%M%S", &parts);
+    return text.data();
+}
+
+// Keeps a file the program could not read as "<path>.bad-<time>" before anything takes its
+// place. A second name for it leaves no moment without a file at the path; where the file
+// system has no such names it is moved instead. An earlier one of the same second stays.
+bool SetAside(const std::string& path) {
+    const std::string base = path + ".bad-" + TimeStamp();
+    for (int copy = 0; copy < 1000; ++copy) {
+        const std::string target = copy == 0 ? base : base + "-" + std::to_string(copy);
+        if (link(path.c_str(), target.c_str()) == 0 ||
+            (errno != EEXIST &&
+             renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)) {
+            return true;
+        }
+        if (errno != EEXIST) {
+            return errno == ENOENT;
+        }
+    }
+    return false;
+}
+
+// ".Tabrino.conf.XXXXXX" as the writer names its temporary file, and nothing else.
+bool IsTemporaryName(std::string_view name, std::string_view base) {
+    constexpr std::size_t kSuffix = 6;
+    if (name.size() != base.size() + 2 + kSuffix || !name.starts_with('.') ||
+        name.substr(1, base.size()) != base || name[base.size() + 1] != '.') {
+        return false;
+    }
+    const std::string_view suffix = name.substr(name.size() - kSuffix);
+    return std::all_of(suffix.begin(), suffix.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    });
+}
+
+// A temporary file of ours is stale when nobody holds it (its writer was killed) and it is
+// old enough that no writer can be between making it and taking hold of it.
+bool IsStale(const std::string& file) {
+    const UniqueFd fd(open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    struct stat info {};
+    if (!fd || fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != geteuid() ||
+        std::time(nullptr) - info.st_mtime < kStaleSeconds) {
+        return false;
+    }
+    return flock(fd.Get(), LOCK_EX | LOCK_NB) == 0;
+}
+
+void RemoveStaleTemporaries(const std::string& path) {
+    const std::string dir = DirectoryOf(path);
+    const std::string base = path.substr(path.rfind('/') + 1);
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, error)) {
+        const std::string name = entry.path().filename().string();
+        if (IsTemporaryName(name, base) && IsStale(entry.path().string())) {
+            unlink(entry.path().c_str());
+        }
+    }
+}
+
 std::unique_ptr<ProfileStore>& ProcessStore() {
     static std::unique_ptr<ProfileStore> store;
     return store;
@@ -263,7 +270,10 @@ std::unique_ptr<ProfileStore>& ProcessStore() {
 
 }  // namespace
 
-ProfileStore::ProfileStore(std::string path) : path_(std::move(path)), config_(LoadConfig(path_)) {}
+ProfileStore::ProfileStore(std::string path) : path_(std::move(path)) {
+    RemoveStaleTemporaries(path_);
+    config_ = LoadConfig(path_).config;
+}
 
 ProfileStore::~ProfileStore() = default;
 
@@ -325,18 +335,24 @@ bool ProfileStore::Flush() {
     if (pending_.empty()) {
         return true;
     }
-    std::unique_ptr<wxFileConfig> current = LoadConfig(path_);
+    LoadedConfig current = LoadConfig(path_);
+    if (current.state == FileState::NotAFile) {
+        return false;
+    }
     {
         const wxLogNull quiet;
         for (const Change& change : pending_) {
-            change(*current);
+            change(*current.config);
         }
     }
-    const std::optional<std::string> bytes = Serialize(*current);
-    if (!bytes || !ReplaceFileAtomically(ReplacementTarget(path_), *bytes)) {
+    const std::optional<std::string> bytes = Serialize(*current.config);
+    // What could not be read is the user's still: kept aside, never written over.
+    const bool unread =
+        current.state == FileState::Damaged || current.state == FileState::Unreadable;
+    if (!bytes || (unread && !SetAside(path_)) || !ReplaceFileAtomically(path_, *bytes)) {
         return false;
     }
-    config_ = std::move(current);
+    config_ = std::move(current.config);
     pending_.clear();
     return true;
 }

@@ -12,7 +12,9 @@ namespace platform {
 // The program's persistent settings: one file of groups and values, read whole when the store
 // is made and written whole, atomically, by Flush. Section "" is the application's own key;
 // any other section is a group under it. A missing, unreadable or malformed file, value or
-// section gives the caller's default and nothing is reported.
+// section gives the caller's default and nothing is reported; a group or value written twice
+// reads as the later one. Making a store removes temporary files that a writer killed
+// mid-write left beside the file.
 class ProfileStore {
   public:
     explicit ProfileStore(std::string path);
@@ -40,7 +42,10 @@ class ProfileStore {
     // Writes this run's changes over what the file holds now, so values another running
     // instance wrote meanwhile survive unless this one changed them too. The file is replaced
     // whole through a temporary file in the same directory; its directory is made (0700) when
-    // missing. True when there was nothing to write or the file was replaced.
+    // missing. A link in the file's place is itself replaced, never written through. A file
+    // that could not be read whole (too large, no access, unreadable lines) is kept first as
+    // "<path>.bad-<time>"; when that fails, or the path is a directory or device, nothing is
+    // written. True when there was nothing to write or the file was replaced.
     bool Flush();
 
   private:

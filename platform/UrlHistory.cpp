@@ -23,8 +23,13 @@ namespace {
 constexpr std::size_t kMaxUrlBytes = 8 * 1024;
 constexpr std::size_t kMaxTitleBytes = 1024;
 constexpr int kSchemaVersion = 1;
-// Another window of the program may be writing; its transactions are short.
-constexpr int kBusyTimeoutMs = 1000;
+// While another process holds the lock the writer thread tries again after a pause that
+// doubles up to the longest; at close it keeps trying only so long.
+constexpr auto kFirstPause = std::chrono::milliseconds(10);
+constexpr auto kLongestPause = std::chrono::milliseconds(500);
+constexpr auto kLastChance = std::chrono::seconds(1);
+// Hours of browsing under a lock; beyond it the oldest waiting change goes.
+constexpr std::size_t kMaxWaiting = 4096;
 
 // bare: the address without "scheme://", host in lower case; bare_nowww: the same without a
 // leading "www.", null when there is none. Both are indexed for prefix ranges.
@@ -75,6 +80,12 @@ bool Succeeded(int result) {
 bool IsDamage(int result) {
     const int primary = result & 0xFF;
     return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+// Another connection holds a lock that this one needs: worth trying again later.
+bool IsBusy(int result) {
+    const int primary = result & 0xFF;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
 }
 
 int Exec(sqlite3* db, const char* sql) {
@@ -330,9 +341,12 @@ bool SetAside(const std::string& path, std::int64_t now) {
     return true;
 }
 
-enum class Health { Sound, Damaged, Unusable };
+enum class Health { Sound, Damaged, Locked, Unusable };
 
 Health HealthOf(int result) {
+    if (IsBusy(result)) {
+        return Health::Locked;
+    }
     return IsDamage(result) ? Health::Damaged : Health::Unusable;
 }
 
@@ -373,8 +387,8 @@ Health CheckSchema(sqlite3* db) {
     return result == SQLITE_OK ? Health::Sound : HealthOf(result);
 }
 
+// No step waits for a lock: the connection has no busy timeout.
 Health Prepare(sqlite3* db) {
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
     const int result = Exec(db,
                             "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;"
                             "PRAGMA secure_delete = ON");
@@ -404,18 +418,27 @@ void UrlHistory::CloseAsItIs(Connection& db) {
 
 UrlHistory::UrlHistory(Token, std::string path, UrlHistoryOptions options, Connection db)
     : path_(std::move(path)), options_(std::move(options)), db_(std::move(db)) {
-    rows_ = CountRows(db_.get());
+    rows_ = db_ ? CountRows(db_.get()) : 0;
+    writer_ = std::thread([this] { WriteWaiting(); });
 }
 
-UrlHistory::~UrlHistory() = default;
+UrlHistory::~UrlHistory() {
+    {
+        const std::lock_guard lock(mutex_);
+        closing_ = true;
+    }
+    wake_.notify_all();
+    writer_.join();
+}
 
 std::unique_ptr<UrlHistory> UrlHistory::Open(const std::string& path, UrlHistoryOptions options) {
     if (!options.clock) {
         options.clock = [] { return std::chrono::system_clock::now(); };
     }
     const auto now = std::chrono::system_clock::to_time_t(options.clock());
-    Connection db = Connect(path, now);
-    if (!db) {
+    bool locked = false;
+    Connection db = Connect(path, now, &locked);
+    if (!db && !locked) {
         return nullptr;
     }
     return std::make_unique<UrlHistory>(Token{}, path, std::move(options), std::move(db));
@@ -425,7 +448,9 @@ std::string UrlHistory::DefaultPath() {
     return ProfileDir(DataHome()) + "/Tabrino/history.sqlite";
 }
 
-UrlHistory::Connection UrlHistory::Connect(const std::string& path, std::int64_t now) {
+UrlHistory::Connection UrlHistory::Connect(const std::string& path, std::int64_t now,
+                                           bool* locked) {
+    *locked = false;
     if (const auto slash = path.rfind('/'); slash != std::string::npos && slash > 0) {
         MakeDirs(path.substr(0, slash));
     }
@@ -445,6 +470,10 @@ UrlHistory::Connection UrlHistory::Connect(const std::string& path, std::int64_t
         const Health health = Prepare(db.get());
         if (health == Health::Sound) {
             return db;
+        }
+        if (health == Health::Locked) {
+            *locked = true;
+            return nullptr;
         }
         CloseAsItIs(db);
         if (health == Health::Unusable || !SetAside(path, now)) {
@@ -471,30 +500,101 @@ bool UrlHistory::Storable(const std::string& url) {
 }
 
 void UrlHistory::AddTyped(const std::string& url) {
-    if (db_ && Storable(url)) {
-        RecoverFrom(Write(TrimSpaces(url), {}, true));
+    if (Storable(url)) {
+        Submit({Change::Kind::Typed, std::string(TrimSpaces(url)), {}, Now()});
     }
 }
 
 void UrlHistory::AddVisit(const std::string& url, const std::string& title) {
-    if (db_ && Storable(url)) {
-        RecoverFrom(Write(TrimSpaces(url), StorableTitle(title), false));
+    if (Storable(url)) {
+        Submit({Change::Kind::Visit, std::string(TrimSpaces(url)), StorableTitle(title), Now()});
     }
 }
 
 void UrlHistory::SetTitle(const std::string& url, const std::string& title) {
-    const auto clean = StorableTitle(title);
-    if (!db_ || clean.empty()) {
-        return;
+    if (std::string clean = StorableTitle(title); !clean.empty()) {
+        Submit({Change::Kind::Title, std::string(TrimSpaces(url)), std::move(clean), Now()});
     }
-    RecoverFrom(Query(db_.get(), "UPDATE urls SET title = ?2 WHERE url = ?1")
-                    .Bind(1, TrimSpaces(url))
-                    .Bind(2, clean)
-                    .Step());
 }
 
-int UrlHistory::Write(std::string_view url, const std::string& title, bool typed) {
+void UrlHistory::Submit(Change change) {
+    const std::lock_guard lock(mutex_);
+    if (db_ && waiting_.empty()) {
+        const int result = Apply(change);
+        if (!IsBusy(result)) {
+            RecoverFrom(result, change.when);
+            return;
+        }
+    }
+    if (waiting_.size() >= kMaxWaiting) {
+        waiting_.pop_front();
+    }
+    waiting_.push_back(std::move(change));
+    wake_.notify_all();
+}
+
+void UrlHistory::WriteWaiting() {
+    std::unique_lock lock(mutex_);
+    auto pause = kFirstPause;
+    std::optional<std::chrono::steady_clock::time_point> giveUpAt;
+    while (true) {
+        if (closing_ && !giveUpAt) {
+            giveUpAt = std::chrono::steady_clock::now() + kLastChance;
+        }
+        if (closing_ && (waiting_.empty() || std::chrono::steady_clock::now() >= *giveUpAt)) {
+            return;
+        }
+        if (!db_) {
+            // The real time: the test clocks of callers belong to their thread.
+            Reconnect(std::chrono::system_clock::to_time_t(std::chrono::system_clock::now()));
+        }
+        if (db_ && waiting_.empty()) {
+            pause = kFirstPause;
+            wake_.wait(lock, [this] { return closing_ || !waiting_.empty() || !db_; });
+            continue;
+        }
+        const int result = db_ ? Apply(waiting_.front()) : SQLITE_BUSY;
+        if (!IsBusy(result)) {
+            RecoverFrom(result, waiting_.front().when);
+            waiting_.pop_front();
+            pause = kFirstPause;
+            continue;
+        }
+        // Woken early only to close: the pause goes on, within the last chance.
+        const auto until = std::chrono::steady_clock::now() + pause;
+        wake_.wait_until(lock, giveUpAt ? std::min(until, *giveUpAt) : until,
+                         [&] { return closing_ && !giveUpAt; });
+        pause = std::min(pause * 2, kLongestPause);
+    }
+}
+
+void UrlHistory::Reconnect(std::int64_t now) {
+    bool locked = false;
+    db_ = Connect(path_, now, &locked);
+    rows_ = db_ ? CountRows(db_.get()) : 0;
+}
+
+int UrlHistory::Apply(const Change& change) {
+    switch (change.kind) {
+        case Change::Kind::Typed:
+        case Change::Kind::Visit:
+            return Write(change);
+        case Change::Kind::Title:
+            return Query(db_.get(), "UPDATE urls SET title = ?2 WHERE url = ?1")
+                .Bind(1, change.url)
+                .Bind(2, change.title)
+                .Step();
+        case Change::Kind::Clear:
+            return Wipe();
+    }
+    return SQLITE_MISUSE;
+}
+
+int UrlHistory::Write(const Change& change) {
     sqlite3* const db = db_.get();
+    const std::string_view url = change.url;
+    const std::string& title = change.title;
+    const bool typed = change.kind == Change::Kind::Typed;
     const MatchKey key = KeyOf(url);
     Transaction transaction(db);
     int result = transaction.Begun();
@@ -517,7 +617,7 @@ int UrlHistory::Write(std::string_view url, const std::string& title, bool typed
         result = update.Bind(1, url)
                      .Bind(2, std::int64_t{typed ? 0 : 1})
                      .Bind(3, std::int64_t{typed ? 1 : 0})
-                     .Bind(4, Now())
+                     .Bind(4, change.when)
                      .Bind(5, title)
                      .Step();
     }
@@ -553,6 +653,7 @@ int UrlHistory::Prune() {
 std::vector<UrlHistory::Suggestion> UrlHistory::Suggest(const std::string& typed,
                                                         std::size_t limit) {
     std::vector<Suggestion> found;
+    const std::lock_guard lock(mutex_);
     if (!db_ || typed.empty() || limit == 0) {
         return found;
     }
@@ -575,14 +676,26 @@ std::vector<UrlHistory::Suggestion> UrlHistory::Suggest(const std::string& typed
             found.push_back({query.Text(0), query.Text(1), query.Number(2) != 0});
         }
     }
-    RecoverFrom(result);
+    RecoverFrom(result, Now());
     return found;
 }
 
 bool UrlHistory::Clear() {
-    if (!db_) {
-        return false;
+    const auto now = Now();
+    {
+        const std::lock_guard lock(mutex_);
+        waiting_.clear();
+        const int result = db_ ? Wipe() : SQLITE_BUSY;
+        if (!IsBusy(result)) {
+            RecoverFrom(result, now);
+            return result == SQLITE_OK;
+        }
     }
+    Submit({Change::Kind::Clear, {}, {}, now});
+    return false;
+}
+
+int UrlHistory::Wipe() {
     sqlite3* const db = db_.get();
     // secure_delete overwrites what the rows held; the checkpoint then empties the log, which
     // still holds older copies of those pages, and VACUUM gives the space back.
@@ -593,18 +706,16 @@ bool UrlHistory::Clear() {
         Exec(db, "VACUUM");
         Exec(db, "PRAGMA wal_checkpoint(TRUNCATE)");
     }
-    RecoverFrom(result);
-    return result == SQLITE_OK;
+    return result;
 }
 
-void UrlHistory::RecoverFrom(int result) {
+void UrlHistory::RecoverFrom(int result, std::int64_t now) {
     if (!IsDamage(result)) {
         return;
     }
-    const auto now = Now();
     CloseAsItIs(db_);
     if (SetAside(path_, now)) {
-        db_ = Connect(path_, now);
+        Reconnect(now);
     }
     rows_ = db_ ? CountRows(db_.get()) : 0;
 }

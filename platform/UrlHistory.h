@@ -1,12 +1,16 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 struct sqlite3;
@@ -25,6 +29,14 @@ struct UrlHistoryOptions {
 // SQLite database so the address box can suggest them. Writes are single transactions in WAL
 // mode, so a process killed mid-write leaves the file consistent. A file that is not a sound
 // database is renamed to "<path>.corrupt-<time>" and a fresh one takes its place.
+//
+// No call waits for another process's lock. A write is made at once when the database is free
+// and nothing is waiting before it; otherwise it waits, in order, for a writer thread that
+// retries with growing pauses (the oldest are dropped beyond a few thousand waiting). A file
+// locked when the history is opened is opened by that thread as soon as it can be; until then
+// writes wait and suggestions are empty. A read that finds the database busy gives the
+// suggestions found so far. Writes still waiting when the history is closed get one more
+// second.
 //
 // Suggestions are ordered by:
 //   1. typed addresses before addresses that were only visited;
@@ -66,7 +78,8 @@ class UrlHistory {
 
     std::vector<Suggestion> Suggest(const std::string& typed, std::size_t limit);
 
-    // Forgets everything and wipes it from the file; true when it is gone.
+    // Forgets everything, waiting writes included, and wipes it from the file; true when it is
+    // gone. While another process holds the lock it is done by the writer thread, later.
     bool Clear();
 
   private:
@@ -78,26 +91,49 @@ class UrlHistory {
     struct Token {};
 
   public:
+    // A null connection is made by the writer thread when the file's lock allows.
     UrlHistory(Token, std::string path, UrlHistoryOptions options, Connection db);
 
   private:
+    struct Change {
+        enum class Kind { Typed, Visit, Title, Clear };
+        Kind kind;
+        std::string url;
+        std::string title;
+        std::int64_t when = 0;
+    };
+
     // A connection to a sound database at the path: the existing one, else a fresh one after
-    // the damaged file was set aside. Null when neither works.
-    static Connection Connect(const std::string& path, std::int64_t now);
+    // the damaged file was set aside. Null when neither works; *locked tells whether only
+    // another process's lock was in the way.
+    static Connection Connect(const std::string& path, std::int64_t now, bool* locked);
     // Closes a damaged database leaving its file and log as they are, to be set aside.
     static void CloseAsItIs(Connection& db);
     std::int64_t Now() const;
-    // Adds one use of an address in one transaction; a result code of SQLite.
-    int Write(std::string_view url, const std::string& title, bool typed);
+
+    // Makes the change now, or queues it behind the ones already waiting.
+    void Submit(Change change);
+    // The writer thread: opens a locked file, makes the waiting changes, retries when busy.
+    void WriteWaiting();
+    // With mutex_ held, from here on. A result code of SQLite.
+    int Apply(const Change& change);
+    int Write(const Change& change);
+    int Wipe();
     // Drops the oldest rows beyond the bound, inside the caller's transaction.
     int Prune();
+    void Reconnect(std::int64_t now);
     // When a result code reports damage: set the file aside and start afresh.
-    void RecoverFrom(int result);
+    void RecoverFrom(int result, std::int64_t now);
 
     std::string path_;
     UrlHistoryOptions options_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
     Connection db_;
     std::size_t rows_ = 0;
+    std::deque<Change> waiting_;
+    bool closing_ = false;
+    std::thread writer_;
 };
 
 }  // namespace platform

@@ -21,6 +21,8 @@ class WarningFilterTest(unittest.TestCase):
         ("(tabrino-browser:42): wx-WARNING: something odd", True),
         ("Gtk-WARNING: cannot open display", True),
         (ASSERTION, True),
+        # What the program itself writes for a toolkit assertion in place of a dialog.
+        ("tabrino-browser: assert \"m_pLine\" failed in SetLine() at fileconf.cpp:12: why", True),
         ("Openbox-Message: Unable to find a valid menu file", False),
         ("loaded the page WARNING-free", False),
         ("", False),

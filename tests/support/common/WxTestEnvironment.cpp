@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include "tests/support/common/WxAssert.h"
+
 namespace testsupport {
 namespace {
 
@@ -20,12 +22,6 @@ std::unique_ptr<wxEventLoopBase> loop;
 class TestApp : public wxApp {
   public:
     bool OnInit() override { return true; }
-    void OnAssertFailure(const wxChar* file, int line, const wxChar* function,
-                         const wxChar* condition, const wxChar* message) override {
-        ADD_FAILURE_AT(wxString(file).utf8_string().c_str(), line)
-            << "wx assertion in " << wxString(function).utf8_string() << ": "
-            << wxString(condition).utf8_string() << " " << wxString(message).utf8_string();
-    }
 };
 
 std::string MakeHome() {
@@ -59,6 +55,7 @@ void WxTestEnvironment::SetUp() {
 
     wxApp::SetInstance(std::make_unique<TestApp>().release());
     ASSERT_TRUE(wxEntryStart(argc, argv)) << "cannot start wx on the display";
+    FailTestsOnWxAssert();
     ASSERT_TRUE(wxTheApp->CallOnInit());
     // A message box would wait for a click that never comes; the output is read instead.
     delete wxLog::SetActiveTarget(new wxLogStderr);

@@ -1,9 +1,13 @@
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <climits>
+#include <ctime>
 #include <filesystem>
 #include <ostream>
 #include <random>
@@ -226,7 +230,9 @@ TEST_F(ProfileStoreTest, FlushReplacesADamagedFileWholeAndLeavesNoTemporaryFile)
 
     EXPECT_EQ(ReadFile(), "; kept comment\n[Placement]\nLeft=12\nTop=40\n");
     EXPECT_NE(Inode(), before) << "rewritten in place instead of replaced";
-    EXPECT_EQ(DirEntries(), std::set<std::string>{"Tabrino.conf"});
+    const std::vector<std::string> aside = SetAside();
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(DirEntries(), (std::set<std::string>{"Tabrino.conf", aside.front()}));
     struct stat info {};
     ASSERT_EQ(stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
@@ -285,21 +291,139 @@ TEST_F(ProfileStoreTest, AnUnreadableFileGivesDefaults) {
     EXPECT_EQ(ProfileStore(path).GetProfileInt("", "ShowTitle", 1), 1);
 }
 
-TEST_F(ProfileStoreTest, AFileLargerThanAnySettingsFileIsIgnored) {
-    WriteFile("ShowTitle=0\n" + std::string(2 << 20, '\n'));
-    EXPECT_EQ(ProfileStore(path).GetProfileInt("", "ShowTitle", 1), 1);
+TEST_F(ProfileStoreTest, AFileLargerThanAnySettingsFileIsIgnoredAndKeptAside) {
+    const std::string huge = "ShowTitle=0\n" + std::string(2 << 20, '\n');
+    WriteFile(huge);
+    ProfileStore store(path);
+    EXPECT_EQ(store.GetProfileInt("", "ShowTitle", 1), 1);
+    ASSERT_TRUE(store.WriteProfileString("", "MainTitle", "x"));
+    ASSERT_TRUE(store.Flush());
+    EXPECT_EQ(ReadFile(), "MainTitle=x\n");
+    const std::vector<std::string> aside = SetAside();
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(ReadFile(dir + "/" + aside.front()), huge);
 }
 
-TEST_F(ProfileStoreTest, ALinkedFileStaysALink) {
+TEST_P(MalformedFileTest, FlushKeepsTheUnreadFileAsideAndNeverWritesOverIt) {
+    // Every line of it reads; its values are only not numbers.
+    const bool readWhole = GetParam().name == "NotNumbers"s;
+    WriteFile(GetParam().bytes);
+    for (int run = 0; run < 2; ++run) {
+        ProfileStore store(path);
+        ASSERT_TRUE(store.WriteProfileInt("Placement", "Left", 12));
+        ASSERT_TRUE(store.Flush());
+    }
+    // The second run found a file it could read whole and had nothing more to keep.
+    const std::vector<std::string> aside = SetAside();
+    ASSERT_EQ(aside.size(), readWhole ? 0u : 1u);
+    if (!readWhole) {
+        EXPECT_EQ(ReadFile(dir + "/" + aside.front()), GetParam().bytes);
+    }
+    EXPECT_EQ(ProfileStore(path).GetProfileInt("Placement", "Left", 30), 12);
+}
+
+TEST_F(ProfileStoreTest, ALinkIsReplacedByAFileAndWhatItPointsAtIsLeftAlone) {
     std::filesystem::create_directories(dir);
-    const std::string target = root + "/dotfiles.conf";
+    const std::string target = root + "/elsewhere.conf";
     std::ofstream(target) << "MainTitle=linked\n";
     std::filesystem::create_symlink(target, path);
     ProfileStore store(path);
+    EXPECT_EQ(store.GetProfileString("", "MainTitle", ""), "linked");
     ASSERT_TRUE(store.WriteProfileInt("", "ShowTitle", 0));
     ASSERT_TRUE(store.Flush());
-    EXPECT_TRUE(std::filesystem::is_symlink(path));
+    EXPECT_FALSE(std::filesystem::is_symlink(path));
     EXPECT_EQ(ReadFile(), "MainTitle=linked\nShowTitle=0\n");
+    EXPECT_EQ(ReadFile(target), "MainTitle=linked\n");
+}
+
+struct RepeatedGroups {
+    const char* name;
+    std::string bytes;
+    // Section, value, what it reads as.
+    std::vector<std::array<std::string, 3>> reads;
+};
+
+void PrintTo(const RepeatedGroups& file, std::ostream* out) {
+    *out << file.name;
+}
+
+class RepeatedGroupsTest : public ProfileDirTest,
+                           public ::testing::WithParamInterface<RepeatedGroups> {};
+
+// The later entry wins, in memory, in the file written and in the file read again.
+TEST_P(RepeatedGroupsTest, MergeWithTheLaterEntryWinning) {
+    WriteFile(GetParam().bytes);
+    for (int pass = 0; pass < 2; ++pass) {
+        ProfileStore store(path);
+        for (const auto& [section, value, expected] : GetParam().reads) {
+            EXPECT_EQ(store.GetProfileString(section, value, "-"), expected)
+                << "pass " << pass << ": " << section << "/" << value;
+        }
+        ASSERT_TRUE(store.WriteProfileString("Other", "Written", "1"));
+        ASSERT_TRUE(store.Flush());
+    }
+    for (const auto& [section, value, expected] : GetParam().reads) {
+        ProfileStore store(path);
+        ASSERT_TRUE(store.WriteProfileString(section, value, "changed"));
+        ASSERT_TRUE(store.Flush());
+        EXPECT_EQ(ProfileStore(path).GetProfileString(section, value, "-"), "changed")
+            << section << "/" << value;
+    }
+    EXPECT_TRUE(SetAside().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, RepeatedGroupsTest,
+    ::testing::Values(
+        RepeatedGroups{
+            "SameHeaderTwice", "[X]\na=1\n[X]\nb=2\n", {{"X", "a", "1"}, {"X", "b", "2"}}},
+        RepeatedGroups{"SameEntryInBoth",
+                       "[X]\na=1\nc=3\n[Y]\na=y\n[X]\na=2\n",
+                       {{"X", "a", "2"}, {"X", "c", "3"}, {"Y", "a", "y"}}},
+        RepeatedGroups{"HeadersDifferingInCase",
+                       "[X]\na=1\n[x]\nb=2\nA=3\n",
+                       {{"X", "a", "3"}, {"x", "b", "2"}}},
+        RepeatedGroups{"SameEntryTwiceInOneGroup", "a=1\na = 2\n", {{"", "a", "2"}}},
+        RepeatedGroups{"PathsToTheSameGroup",
+                       "[X]\na=1\n[Y/../X]\nb=2\n[/X]\nc=3\n",
+                       {{"X", "a", "1"}, {"X", "b", "2"}, {"X", "c", "3"}}},
+        RepeatedGroups{"NestedGroupAgain", "[A/B]\na=1\n[A]\nb=2\n[A/B]\nc=3\n", {{"A", "b", "2"}}},
+        RepeatedGroups{
+            "RootAgain", "a=1\n[X]\nb=2\n[..]\na=3\n", {{"", "a", "3"}, {"X", "b", "2"}}}),
+    [](const ::testing::TestParamInfo<RepeatedGroups>& info) { return info.param.name; });
+
+class StaleTemporaryTest : public ProfileDirTest {
+  protected:
+    void MakeTemporary(const std::string& name, std::time_t age) const {
+        std::filesystem::create_directories(dir);
+        const std::string file = dir + "/" + name;
+        std::ofstream(file) << "MainTitle=half";
+        const timespec times[2] = {{time(nullptr) - age, 0}, {time(nullptr) - age, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+    }
+};
+
+TEST_F(StaleTemporaryTest, OnlyOursThatNobodyHoldsAndThatAreOldAreRemoved) {
+    constexpr std::time_t kOld = 120;
+    MakeTemporary(".Tabrino.conf.Ab9xYz", kOld);
+    MakeTemporary(".Tabrino.conf.fresh1", 0);
+    MakeTemporary(".Tabrino.conf.held01", kOld);
+    const std::vector<std::string> notOurs = {".Tabrino.conf.Ab9xY",  ".Tabrino.conf.Ab9xYzz",
+                                              ".Tabrino.conf.Ab9-Yz", ".Other.conf.Ab9xYz",
+                                              "Tabrino.conf.Ab9xYz",  ".Tabrino.conf.bad-1"};
+    for (const std::string& name : notOurs) {
+        MakeTemporary(name, kOld);
+    }
+    // Another process writing: it holds its file until the rename.
+    const int held = open((dir + "/.Tabrino.conf.held01").c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+
+    const ProfileStore store(path);
+    close(held);
+    std::set<std::string> expected(notOurs.begin(), notOurs.end());
+    expected.insert({".Tabrino.conf.fresh1", ".Tabrino.conf.held01"});
+    EXPECT_EQ(DirEntries(), expected);
 }
 
 TEST_F(ProfileStoreTest, ExitRemovesTheRecentFileListAndWritesNothingElse) {

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace settings_testing {
 
@@ -36,9 +37,21 @@ class ProfileDirTest : public ::testing::Test {
         std::ofstream(path, std::ios::binary) << bytes;
     }
 
-    std::string ReadFile() const {
-        std::ifstream in(path, std::ios::binary);
+    std::string ReadFile() const { return ReadFile(path); }
+    static std::string ReadFile(const std::string& file) {
+        std::ifstream in(file, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    // Names of the unreadable files set aside in the profile directory, in order.
+    std::vector<std::string> SetAside() const {
+        std::vector<std::string> names;
+        for (const std::string& name : DirEntries()) {
+            if (name.starts_with("Tabrino.conf.bad-")) {
+                names.push_back(name);
+            }
+        }
+        return names;
     }
 
     // Every name in the profile directory, hidden ones included.
