@@ -1,5 +1,6 @@
-// Feeds arbitrary bytes to the readers of what a second start sends: the record codec, the
-// message header, and the reader that gathers messages from pieces as a window receives them.
+// Feeds arbitrary bytes to the readers of what a second start sends: the record codec and the
+// URL a window makes of it, the message header, and the reader that gathers messages from
+// pieces as a window receives them.
 // Whatever is accepted must survive a round trip unchanged.
 
 #include <algorithm>
@@ -7,10 +8,14 @@
 #include <cstdint>
 #include <cstdlib>
 #include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/CopyDataRecord.h"
+#include "platform/RendezvousUrl.h"
 #include "platform/RendezvousWire.h"
+#include "platform/Utf8.h"
 
 namespace {
 
@@ -28,7 +33,16 @@ void CheckRecord(std::span<const char> bytes) {
     Require(record->data.size() <= platform::kMaxRecordBytes);
     const std::vector<char> encoded = platform::EncodeRecord(*record);
     Require(std::equal(encoded.begin(), encoded.end(), bytes.begin(), bytes.end()));
-    Require(platform::UrlFromRecord(*record).size() <= record->data.size());
+    const std::string text = platform::UrlFromRecord(*record);
+    Require(text.size() <= record->data.size());
+    // What a window would load for it is UTF-8 through and through.
+    if (const auto url = platform::UrlToOpen(text)) {
+        for (std::string_view rest = *url; !rest.empty();) {
+            const std::size_t length = platform::Utf8SequenceLength(rest);
+            Require(length > 0);
+            rest.remove_prefix(length);
+        }
+    }
 }
 
 void CheckHeader(std::span<const char> bytes) {
