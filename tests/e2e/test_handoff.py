@@ -4,6 +4,7 @@ import glob
 import os
 import socket
 import subprocess
+import time
 
 import harness
 
@@ -117,13 +118,16 @@ class HandOffTest(harness.E2ETestCase):
         address = f"/proc/self/fd/{directory}/{os.path.basename(path)}"
         peers = []
         self.addCleanup(lambda: [peer.close() for peer in peers])
+        # A full queue empties only as fast as the window takes connections in; one that
+        # served them one by one would take minutes for them all.
+        deadline = time.monotonic() + harness.DEFAULT_TIMEOUT
         for _ in range(count):
             peer = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
             peers.append(peer)
             peer.setblocking(False)
-            # A full queue empties only as fast as the window takes connections in.
             harness.wait_for(lambda: connected(peer, address),
-                             what="the window to take another connection")
+                             timeout=max(0.0, deadline - time.monotonic()),
+                             what=f"the window to take connection {len(peers)} of {count}")
         return peers
 
     def test_idle_peers_neither_freeze_the_window_nor_stop_a_hand_off(self):
