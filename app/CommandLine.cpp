@@ -11,3 +11,10 @@ CCommandLineInfo ParseCommandLine(const std::vector<std::string>& arguments) {
     }
     return info;
 }
+
+std::span<char* const> ArgumentsAfterName(int argc, char* const* argv) {
+    if (argc < 2 || argv == nullptr) {
+        return {};
+    }
+    return {argv + 1, static_cast<std::size_t>(argc - 1)};
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -11,3 +12,7 @@ struct CCommandLineInfo {
 // Arguments that begin with "-" are the toolkit's flags; the first other argument is the URL.
 // "/" begins a path here, not a flag.
 CCommandLineInfo ParseCommandLine(const std::vector<std::string>& arguments);
+
+// What follows the program's name in main's arguments; nothing when a start gave not even the
+// name (argc 0, which execve allows).
+std::span<char* const> ArgumentsAfterName(int argc, char* const* argv);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,9 @@ constexpr const char* kBrowserProgram = "tabrino-browser";
 // Long enough for a busy running window, short enough that a hung one is given up on.
 constexpr std::chrono::milliseconds kHandOffTimeout(3000);
 
-bool HandedOver(int argc, char** argv) {
-    const CCommandLineInfo info = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+bool HandedOver(std::span<char* const> arguments) {
+    const CCommandLineInfo info =
+        ParseCommandLine(std::vector<std::string>(arguments.begin(), arguments.end()));
     if (info.url.empty()) {
         return false;
     }
@@ -44,12 +46,13 @@ std::string BrowserPath() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (HandedOver(argc, argv)) {
+    const std::span<char* const> given = ArgumentsAfterName(argc, argv);
+    if (HandedOver(given)) {
         return EXIT_SUCCESS;
     }
-    const std::string browser = BrowserPath();
-    std::vector<char*> arguments(argv, argv + argc);
-    arguments[0] = const_cast<char*>(browser.c_str());
+    std::string browser = BrowserPath();
+    std::vector<char*> arguments{browser.data()};
+    arguments.insert(arguments.end(), given.begin(), given.end());
     arguments.push_back(nullptr);
     execv(browser.c_str(), arguments.data());
     std::fprintf(stderr, "tabrino: cannot start %s: %s\n", browser.c_str(), std::strerror(errno));

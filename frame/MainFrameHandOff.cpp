@@ -4,6 +4,7 @@
 #include "pages/IEView.h"
 #include "platform/DiagLog.h"
 #include "platform/InputHook.h"
+#include "platform/RendezvousUrl.h"
 
 bool CMainFrame::IsIconic() {
     return IsIconized();
@@ -17,11 +18,18 @@ void CMainFrame::SetForeground(const std::string& startupToken) {
     platform::PresentWindow(this, startupToken.c_str());
 }
 
+// The record was received, so the result is true even when nothing is opened for it.
 bool CMainFrame::OnCopyData(const platform::CopyDataRecord& record) {
-    const std::string url = platform::UrlFromRecord(record);
-    platform::DiagLog::Write("handoff-received", {{"url", url}});
+    const std::string text = platform::UrlFromRecord(record);
+    const auto url = platform::UrlToOpen(text);
+    if (!url) {
+        // A script from another process would run in a page of ours: no page is made for it.
+        platform::DiagLog::Write("handoff-received", {{"url", text}, {"refused", "script"}});
+        return true;
+    }
+    platform::DiagLog::Write("handoff-received", {{"url", text}, {"load", *url}});
     if (CIEView* const page = OnOpenPage()) {
-        page->NavigateTo(url);
+        page->NavigateTo(*url);
     }
     return true;
 }

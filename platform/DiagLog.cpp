@@ -6,6 +6,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
+
+#include "platform/Utf8.h"
 
 namespace platform {
 namespace {
@@ -27,7 +30,22 @@ int LogFd() {
 
 std::string JsonEscape(const std::string& text) {
     std::string out;
-    for (const char c : text) {
+    std::string_view rest = text;
+    while (!rest.empty()) {
+        const char c = rest.front();
+        // A byte outside well-formed UTF-8 becomes U+FFFD, so the line stays valid JSON.
+        const std::size_t length = Utf8SequenceLength(rest);
+        if (length == 0) {
+            out += "\\ufffd";
+            rest.remove_prefix(1);
+            continue;
+        }
+        if (length > 1) {
+            out.append(rest.substr(0, length));
+            rest.remove_prefix(length);
+            continue;
+        }
+        rest.remove_prefix(1);
         switch (c) {
             case '"':
                 out += "\\\"";

@@ -19,6 +19,7 @@ class DiagLog {
                       std::initializer_list<std::pair<std::string, long long>> numbers);
 };
 
+// The text as the inside of a JSON string; always valid UTF-8, whatever bytes the text holds.
 std::string JsonEscape(const std::string& text);
 
 }  // namespace platform

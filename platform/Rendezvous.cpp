@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <optional>
+#include <thread>
 
 #include "platform/RendezvousDir.h"
 #include "platform/RendezvousFd.h"
@@ -44,6 +45,18 @@ Reach ConnectTo(const std::string& path, UniqueFd& connection) {
         }
     }
     return rendezvous::PeerUid(connection.Get()) == getuid() ? Reach::Connected : Reach::Unusable;
+}
+
+// A full queue is a window busy for a moment, or a flood of other peers it is shedding: try
+// again until the deadline rather than take it for a window that will not answer.
+Reach ConnectWithin(const std::string& path, UniqueFd& connection, Clock::time_point deadline) {
+    for (;;) {
+        const Reach reach = ConnectTo(path, connection);
+        if (reach != Reach::Busy || Clock::now() >= deadline) {
+            return reach;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 }
 
 // The handler's result for one request, or null when the window did not answer in time.
@@ -91,7 +104,7 @@ HandOff HandOverUrl(const std::string& windowClass, std::string_view url,
             continue;
         }
         UniqueFd connection;
-        switch (ConnectTo(*directory + "/" + entry.name, connection)) {
+        switch (ConnectWithin(*directory + "/" + entry.name, connection, deadline)) {
             case Reach::Connected:
                 return Converse(connection.Get(), *record, startupToken, deadline);
             case Reach::Stale:

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/XdgDirs.h"
+
 namespace platform {
 namespace {
 
@@ -39,10 +41,18 @@ std::optional<std::string> ChosenDirectory() {
         runtime != nullptr && IsSafeBase(runtime)) {
         return std::string(runtime) + "/tabrino";
     }
-    if (IsSafeBase("/tmp")) {
-        return "/tmp/tabrino-" + std::to_string(getuid());
+    // Under the user's own cache, where no other user can make the directory first, as one
+    // could with a name in /tmp.
+    const std::string cache = CacheHome();
+    const std::string ours = cache + "/tabrino";
+    if (!MakeDirs(cache) || !IsSafeBase(cache)) {
+        return std::nullopt;
     }
-    return std::nullopt;
+    mkdir(ours.c_str(), 0700);
+    if (!IsSafeBase(ours)) {
+        return std::nullopt;
+    }
+    return ours + "/run";
 }
 
 struct DirCloser {

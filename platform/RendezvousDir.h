@@ -10,8 +10,9 @@
 namespace platform {
 
 // The per-user directory where running windows keep their sockets: $XDG_RUNTIME_DIR/tabrino
-// when that is usable, else /tmp/tabrino-<uid>. Created 0700 when missing and checked on every
-// call; null when it is not a private directory of this user, which is then left untouched.
+// when that is usable, else tabrino/run in the user's cache directory. Created 0700 when
+// missing and checked on every call; null when it is not a private directory of this user, or
+// a directory above it could be rearranged by others; what is there is then left untouched.
 std::optional<std::string> RendezvousDirectory();
 
 }  // namespace platform

@@ -2,11 +2,15 @@
 
 #include <sys/types.h>
 
+#include <chrono>
+#include <cstddef>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "platform/CopyDataRecord.h"
 #include "platform/RendezvousFd.h"
+#include "platform/RendezvousWire.h"
 
 namespace platform {
 
@@ -21,37 +25,73 @@ struct RendezvousHandler {
     virtual bool OnCopyData(const CopyDataRecord& record) = 0;
 };
 
+// What a window grants the starts that talk to it, so that idle or flooding peers cost it
+// neither time nor descriptors.
+struct RendezvousLimits {
+    // Past this many open connections the one heard from longest ago is closed.
+    std::size_t maxConnections = 32;
+    // Each request must arrive whole within this time of the connection or the last reply.
+    std::chrono::milliseconds requestDeadline{2000};
+};
+
 // A main window's socket in the rendezvous directory, so later starts can find it by class.
+// Connections are served without ever waiting on a peer: whatever has arrived is read, a
+// request is answered once it is whole, and the main loop gets its turn in between.
 class RendezvousListener {
     struct Key {
         explicit Key() = default;
+    };
+    // The listening socket under its final name, and what marks that file as ours.
+    struct Endpoint {
+        rendezvous::UniqueFd socket;
+        std::string path;
+        dev_t device;
+        ino_t inode;
     };
 
   public:
     // Null when the directory is not private to this user or the socket cannot be made.
     static std::unique_ptr<RendezvousListener> Listen(const std::string& windowClass,
-                                                      RendezvousHandler& handler);
+                                                      RendezvousHandler& handler,
+                                                      RendezvousLimits limits = {});
 
-    RendezvousListener(Key, rendezvous::UniqueFd socket, std::string path, dev_t device,
-                       ino_t inode, RendezvousHandler& handler);
+    RendezvousListener(Key, Endpoint endpoint, rendezvous::UniqueFd events,
+                       rendezvous::UniqueFd timer, RendezvousHandler& handler,
+                       RendezvousLimits limits);
     RendezvousListener(const RendezvousListener&) = delete;
     RendezvousListener& operator=(const RendezvousListener&) = delete;
     ~RendezvousListener();
 
-    // Becomes readable when a start is waiting; the main loop then calls OnReadable.
-    int Fd() const { return socket_.Get(); }
-    // Serves each waiting connection to its end, a couple of seconds at most per message.
+    // Becomes readable when a start connects, a peer sends or a deadline passes; the main
+    // loop then calls OnReadable, which never blocks.
+    int Fd() const { return events_.Get(); }
     void OnReadable();
 
   private:
-    void Serve(int connection);
+    struct Connection {
+        rendezvous::UniqueFd fd;
+        rendezvous::MessageReader reader;
+        uint16_t lastRequest = 0;
+        rendezvous::Clock::time_point heard;
+        rendezvous::Clock::time_point deadline;
+    };
 
-    rendezvous::UniqueFd socket_;
-    std::string path_;
-    dev_t device_;
-    ino_t inode_;
+    void AcceptWaiting();
+    void Add(rendezvous::UniqueFd connection);
+    void CloseOldest();
+    void Read(int fd);
+    bool Answer(Connection& connection, const rendezvous::Message& request);
+    void Close(int fd);
+    void CloseExpired();
+    void ArmTimer();
+
+    Endpoint endpoint_;
+    rendezvous::UniqueFd events_;
+    rendezvous::UniqueFd timer_;
     pid_t owner_;
     RendezvousHandler& handler_;
+    const RendezvousLimits limits_;
+    std::unordered_map<int, Connection> connections_;
 };
 
 }  // namespace platform

@@ -67,6 +67,47 @@ bool WouldBlock() {
 
 }  // namespace
 
+std::span<char> MessageReader::Space() {
+    if (state_ != State::Incomplete) {
+        return {};
+    }
+    if (!message_) {
+        return std::span<char>(header_).subspan(headerFilled_);
+    }
+    return std::span<char>(message_->body).subspan(bodyFilled_);
+}
+
+MessageReader::State MessageReader::Advance(std::size_t count) {
+    if (state_ != State::Incomplete || count > Space().size()) {
+        state_ = State::Invalid;
+        return state_;
+    }
+    if (!message_) {
+        headerFilled_ += count;
+        if (headerFilled_ < kMessageHeaderBytes) {
+            return state_;
+        }
+        const auto header = DecodeMessageHeader(header_);
+        if (!header) {
+            state_ = State::Invalid;
+            return state_;
+        }
+        message_ = Message{header->type, header->reply, std::vector<char>(header->length)};
+    } else {
+        bodyFilled_ += count;
+    }
+    if (bodyFilled_ == message_->body.size()) {
+        state_ = State::Complete;
+    }
+    return state_;
+}
+
+Message MessageReader::Take() {
+    Message message = std::move(*message_);
+    *this = MessageReader();
+    return message;
+}
+
 std::vector<char> EncodeMessage(MessageType type, bool reply, std::span<const char> body) {
     std::vector<char> bytes(std::begin(kMagic), std::end(kMagic));
     bytes.reserve(kMessageHeaderBytes + body.size());
@@ -111,40 +152,32 @@ bool SendAll(int fd, std::span<const char> bytes, Clock::time_point deadline) {
     return true;
 }
 
-bool ReceiveExactly(int fd, std::span<char> out, Clock::time_point deadline) {
-    while (!out.empty()) {
-        const ssize_t got = recv(fd, out.data(), out.size(), 0);
-        if (got > 0) {
-            out = out.subspan(static_cast<std::size_t>(got));
-        } else if (got < 0 && WouldBlock()) {
-            if (!WaitFor(fd, POLLIN, deadline)) {
-                return false;
-            }
-        } else {
-            return false;
-        }
-    }
-    return true;
-}
-
 bool SendMessage(int fd, const Message& message, Clock::time_point deadline) {
     return SendAll(fd, EncodeMessage(message.type, message.reply, message.body), deadline);
 }
 
 std::optional<Message> ReceiveMessage(int fd, Clock::time_point deadline) {
-    char headerBytes[kMessageHeaderBytes];
-    if (!ReceiveExactly(fd, headerBytes, deadline)) {
-        return std::nullopt;
+    MessageReader reader;
+    for (;;) {
+        const std::span<char> space = reader.Space();
+        const ssize_t got = recv(fd, space.data(), space.size(), 0);
+        if (got > 0) {
+            switch (reader.Advance(static_cast<std::size_t>(got))) {
+                case MessageReader::State::Complete:
+                    return reader.Take();
+                case MessageReader::State::Invalid:
+                    return std::nullopt;
+                case MessageReader::State::Incomplete:
+                    break;
+            }
+        } else if (got < 0 && WouldBlock()) {
+            if (!WaitFor(fd, POLLIN, deadline)) {
+                return std::nullopt;
+            }
+        } else {
+            return std::nullopt;
+        }
     }
-    const auto header = DecodeMessageHeader(headerBytes);
-    if (!header) {
-        return std::nullopt;
-    }
-    Message message{header->type, header->reply, std::vector<char>(header->length)};
-    if (!ReceiveExactly(fd, message.body, deadline)) {
-        return std::nullopt;
-    }
-    return message;
 }
 
 std::optional<uid_t> PeerUid(int fd) {

@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <array>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -41,16 +42,36 @@ struct Message {
 
 using Clock = std::chrono::steady_clock;
 
+// Gathers one message from bytes that arrive in pieces, as a non-blocking socket gives them:
+// the header first, whose bound is checked before any of its body is taken.
+class MessageReader {
+  public:
+    enum class State { Incomplete, Complete, Invalid };
+
+    // Where the next bytes go: never more than the message still needs, empty once it is
+    // complete or invalid.
+    std::span<char> Space();
+    // Counts bytes written at the start of Space().
+    State Advance(std::size_t count);
+    // The message once Advance said Complete; the reader then starts on the next one.
+    Message Take();
+
+  private:
+    std::array<char, kMessageHeaderBytes> header_{};
+    std::size_t headerFilled_ = 0;
+    std::optional<Message> message_;
+    std::size_t bodyFilled_ = 0;
+    State state_ = State::Incomplete;
+};
+
 std::vector<char> EncodeMessage(MessageType type, bool reply, std::span<const char> body);
 
 // Null unless the bytes are a header of ours whose body length is within its type's bound.
 std::optional<MessageHeader> DecodeMessageHeader(std::span<const char> bytes);
 
-// Both wait on a non-blocking socket no later than the deadline; false on timeout, error or
-// end of stream.
+// Both wait on a non-blocking socket no later than the deadline; null or false on timeout,
+// error or end of stream.
 bool SendAll(int fd, std::span<const char> bytes, Clock::time_point deadline);
-bool ReceiveExactly(int fd, std::span<char> out, Clock::time_point deadline);
-
 bool SendMessage(int fd, const Message& message, Clock::time_point deadline);
 // The body is read only after its length has passed the header's bound.
 std::optional<Message> ReceiveMessage(int fd, Clock::time_point deadline);

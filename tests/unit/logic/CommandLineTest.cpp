@@ -25,4 +25,19 @@ INSTANTIATE_TEST_SUITE_P(Cases, CommandLineTest,
                                          Case{{"hello world"}, "hello world"}, Case{{"", "x"}, "x"},
                                          Case{{"-"}, ""}));
 
+TEST(ArgumentsAfterNameTest, NeverReadsPastWhatWasGiven) {
+    char name[] = "tabrino";
+    char url[] = "http://a/";
+    char flag[] = "--sync";
+    char* const none[] = {nullptr};
+    char* const nameOnly[] = {name, nullptr};
+    char* const full[] = {name, flag, url, nullptr};
+    EXPECT_TRUE(ArgumentsAfterName(0, none).empty());
+    EXPECT_TRUE(ArgumentsAfterName(1, nameOnly).empty());
+    const auto arguments = ArgumentsAfterName(3, full);
+    ASSERT_EQ(arguments.size(), 2u);
+    EXPECT_EQ(arguments[0], flag);
+    EXPECT_EQ(arguments[1], url);
+}
+
 }  // namespace

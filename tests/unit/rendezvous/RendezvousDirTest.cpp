@@ -35,8 +35,34 @@ TEST_F(RendezvousDirectoryTest, IsMadePrivateInTheRuntimeDir) {
     EXPECT_EQ(ModeOf(*directory) & 07777, 0700u);
 }
 
-TEST_F(RendezvousDirectoryTest, FallsBackToAPerUserTmpDirWhenTheRuntimeDirIsUnusable) {
-    const std::string fallback = "/tmp/tabrino-" + std::to_string(getuid());
+class RendezvousFallbackTest : public RuntimeDirTest {
+  protected:
+    void SetUp() override {
+        RuntimeDirTest::SetUp();
+        if (const char* old = std::getenv("XDG_CACHE_HOME")) {
+            oldCache_ = old;
+        }
+        cache_ = runtimeDir_ + "/cache";
+        setenv("XDG_CACHE_HOME", cache_.c_str(), 1);
+    }
+    void TearDown() override {
+        if (oldCache_) {
+            setenv("XDG_CACHE_HOME", oldCache_->c_str(), 1);
+        } else {
+            unsetenv("XDG_CACHE_HOME");
+        }
+        RuntimeDirTest::TearDown();
+    }
+
+    std::string cache_;
+
+  private:
+    std::optional<std::string> oldCache_;
+};
+
+TEST_F(RendezvousFallbackTest, IsInTheUsersCacheWhenTheRuntimeDirIsUnusable) {
+    // Nothing in /tmp, where another user could make the directory before us.
+    const std::string fallback = cache_ + "/tabrino/run";
     const std::string shared = runtimeDir_ + "/shared";
     ASSERT_EQ(mkdir(shared.c_str(), 0700), 0);
     ASSERT_EQ(chmod(shared.c_str(), 0777), 0);
@@ -49,6 +75,49 @@ TEST_F(RendezvousDirectoryTest, FallsBackToAPerUserTmpDirWhenTheRuntimeDirIsUnus
             setenv("XDG_RUNTIME_DIR", value, 1);
         }
         EXPECT_EQ(RendezvousDirectory(), fallback);
+        EXPECT_EQ(ModeOf(fallback) & 07777, 0700u);
+    }
+    // And a start finds a window there.
+    RecordingHandler handler;
+    auto listener = RendezvousListener::Listen("RivudFrame", handler);
+    ASSERT_NE(listener, nullptr);
+    const testing::ServedListener served(std::move(listener));
+    EXPECT_EQ(HandOverUrl("RivudFrame", "http://a/", "", std::chrono::seconds(10)),
+              HandOff::HandedOver);
+    EXPECT_EQ(handler.Records().size(), 1u);
+}
+
+TEST_F(RendezvousFallbackTest, IsRefusedUnderADirectoryOthersCouldRearrange) {
+    unsetenv("XDG_RUNTIME_DIR");
+    const std::string ours = cache_ + "/tabrino";
+    struct Case {
+        const char* what;
+        std::function<bool()> arrange;
+    };
+    const Case cases[] = {
+        {"a cache open to all",
+         [&] { return mkdir(cache_.c_str(), 0700) == 0 && chmod(cache_.c_str(), 0777) == 0; }},
+        {"our folder open to the group",
+         [&] {
+             return mkdir(cache_.c_str(), 0700) == 0 && mkdir(ours.c_str(), 0700) == 0 &&
+                    chmod(ours.c_str(), 0770) == 0;
+         }},
+        {"our folder another user's",
+         [&] {
+             return geteuid() == 0 && mkdir(cache_.c_str(), 0700) == 0 &&
+                    mkdir(ours.c_str(), 0700) == 0 && chown(ours.c_str(), 4242, 4242) == 0;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::error_code ignored;
+        std::filesystem::remove_all(cache_, ignored);
+        if (!c.arrange()) {
+            continue;  // only root can hand a directory to another user
+        }
+        EXPECT_FALSE(RendezvousDirectory().has_value());
+        std::error_code missing;
+        EXPECT_FALSE(std::filesystem::exists(ours + "/run", missing));
     }
 }
 

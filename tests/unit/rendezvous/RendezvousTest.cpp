@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <functional>
 #include <thread>
@@ -30,8 +31,9 @@ constexpr auto kPatient = 10s;
 constexpr auto kImpatient = 200ms;
 const std::string kClass = "RivudFrame";
 
-std::unique_ptr<RendezvousListener> ListenFor(RendezvousHandler& handler) {
-    return RendezvousListener::Listen(kClass, handler);
+std::unique_ptr<RendezvousListener> ListenFor(RendezvousHandler& handler,
+                                              RendezvousLimits limits = {}) {
+    return RendezvousListener::Listen(kClass, handler, limits);
 }
 
 bool HasPendingConnection(const RendezvousListener& listener) {
@@ -415,6 +417,106 @@ TEST_F(HandOverUrlTest, AClosedWindowTakesItsSocketAlong) {
     EXPECT_EQ(SocketDirEntries().size(), 1u);
     listener.reset();
     EXPECT_TRUE(SocketDirEntries().empty());
+}
+
+// Whether the other end has already hung up, without waiting for it.
+bool HungUp(int fd) {
+    pollfd entry{fd, POLLIN, 0};
+    char byte = 0;
+    return poll(&entry, 1, 0) == 1 && recv(fd, &byte, 1, MSG_DONTWAIT) <= 0;
+}
+
+std::vector<UniqueFd> IdlePeers(const std::string& path, int count) {
+    std::vector<UniqueFd> peers;
+    for (int i = 0; i < count; ++i) {
+        peers.push_back(ConnectedTo(path));
+    }
+    return peers;
+}
+
+TEST_F(HandOverUrlTest, IdlePeersDoNotHoldUpARealStart) {
+    // Deadlines far beyond the start's patience: only serving around the idle peers helps.
+    RecordingHandler handler;
+    auto listener = ListenFor(handler, {.maxConnections = 32, .requestDeadline = 60s});
+    ASSERT_NE(listener, nullptr);
+    const std::string path = OnlySocketPath();
+    const ServedListener served(std::move(listener));
+    const std::vector<UniqueFd> idle = IdlePeers(path, 500);
+    ASSERT_TRUE(std::all_of(idle.begin(), idle.end(), [](const UniqueFd& fd) { return bool(fd); }));
+    // One more that stalls inside its first request.
+    const UniqueFd halfway = ConnectedTo(path);
+    const std::vector<char> request = Request(MessageType::IsIconic);
+    ASSERT_EQ(send(halfway.Get(), request.data(), 5, MSG_NOSIGNAL), 5);
+
+    EXPECT_EQ(HandOverUrl(kClass, "http://through/", "", kPatient), HandOff::HandedOver);
+    ASSERT_EQ(handler.Records().size(), 1u);
+    EXPECT_EQ(UrlFromRecord(handler.Records()[0]), "http://through/");
+    EXPECT_EQ(handler.Calls().size(), 3u);
+}
+
+// Asks one question and waits for its answer, so the window has certainly heard the peer.
+bool Answered(int fd) {
+    const std::vector<char> request = Request(MessageType::IsIconic);
+    pollfd entry{fd, POLLIN, 0};
+    return send(fd, request.data(), request.size(), MSG_NOSIGNAL) ==
+               static_cast<ssize_t>(request.size()) &&
+           poll(&entry, 1, 5000) == 1 &&
+           rendezvous::ReceiveMessage(fd, rendezvous::Clock::now() + 5s).has_value();
+}
+
+TEST_F(HandOverUrlTest, PastTheBoundThePeerHeardFromLongestAgoIsClosed) {
+    RecordingHandler handler;
+    auto listener = ListenFor(handler, {.maxConnections = 4, .requestDeadline = 60s});
+    ASSERT_NE(listener, nullptr);
+    const std::string path = OnlySocketPath();
+    const ServedListener served(std::move(listener));
+    std::vector<UniqueFd> peers = IdlePeers(path, 4);
+    // The last one's answer shows all four were taken in; then the first speaks up, so the
+    // second is the one silent longest.
+    ASSERT_TRUE(Answered(peers[3].Get()));
+    ASSERT_TRUE(Answered(peers[0].Get()));
+    for (UniqueFd& peer : IdlePeers(path, 2)) {
+        peers.push_back(std::move(peer));
+    }
+
+    // Taken in after all of them, and answered whole.
+    EXPECT_EQ(HandOverUrl(kClass, "http://a/", "", kPatient), HandOff::HandedOver);
+    std::vector<bool> closed;
+    for (const UniqueFd& peer : peers) {
+        closed.push_back(HungUp(peer.Get()));
+    }
+    EXPECT_EQ(closed, (std::vector<bool>{false, true, true, true, false, false}));
+}
+
+TEST_F(HandOverUrlTest, APeerThatDoesNotFinishItsRequestInTimeIsClosed) {
+    RecordingHandler handler;
+    auto listener = ListenFor(handler, {.maxConnections = 32, .requestDeadline = 100ms});
+    ASSERT_NE(listener, nullptr);
+    const std::string path = OnlySocketPath();
+    const ServedListener served(std::move(listener));
+    const std::vector<char> iconic = Request(MessageType::IsIconic);
+    const std::vector<char> copyData =
+        Request(MessageType::CopyData, EncodeRecord(*MakeUrlRecord("http://late/")));
+    struct Case {
+        const char* what;
+        std::vector<char> sent;
+    };
+    const Case cases[] = {
+        {"nothing", {}},
+        {"part of a header", CutTo(iconic, 5)},
+        {"a header without its body", CutTo(copyData, rendezvous::kMessageHeaderBytes)},
+        {"one answered request, then part of the next", Concat({iconic, CutTo(copyData, 20)})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const UniqueFd peer = ConnectedTo(path);
+        ASSERT_TRUE(peer);
+        ASSERT_EQ(send(peer.Get(), c.sent.data(), c.sent.size(), MSG_NOSIGNAL),
+                  static_cast<ssize_t>(c.sent.size()));
+        EXPECT_TRUE(ClosedByPeer(peer.Get()));
+    }
+    EXPECT_TRUE(handler.Records().empty());
+    EXPECT_EQ(HandOverUrl(kClass, "http://a/", "", kPatient), HandOff::HandedOver);
 }
 
 }  // namespace

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace platform {
+
+// The length (1 to 4) of the well-formed UTF-8 sequence that text starts with, or 0 when it
+// does not start with one: a stray continuation byte, a cut sequence, an overlong form, a
+// surrogate or a code point past U+10FFFF.
+std::size_t Utf8SequenceLength(std::string_view text);
+
+}  // namespace platform
