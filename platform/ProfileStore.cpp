@@ -22,6 +22,7 @@
 
 #include "platform/ProfileStoreText.h"
 #include "platform/RendezvousFd.h"
+#include "platform/Utf8.h"
 #include "platform/XdgDirs.h"
 
 namespace platform {
@@ -114,8 +115,7 @@ std::optional<std::string> Serialize(wxFileConfig& config) {
 }
 
 bool ValidName(const std::string& name) {
-    return name.find('/') == std::string::npos &&
-           (name.empty() || !wxString::FromUTF8(name).empty());
+    return name.find('/') == std::string::npos && IsValidUtf8(name);
 }
 
 std::optional<wxString> KeyOf(const std::string& section, const std::string& value) {

@@ -8,6 +8,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/Utf8.h"
+
 namespace platform {
 namespace {
 
@@ -34,7 +36,9 @@ bool IsPrintableUtf8(std::string_view line) {
             return false;
         }
     }
-    return line.empty() || !wxString::FromUTF8(line.data(), line.size()).empty();
+    // The toolkit's own decoder lets code points past U+10FFFF through, which it then cannot
+    // write back.
+    return IsValidUtf8(line);
 }
 
 // Index just past a name that ends at one of the stop characters; a backslash takes the next

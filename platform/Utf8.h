@@ -10,4 +10,7 @@ namespace platform {
 // surrogate or a code point past U+10FFFF.
 std::size_t Utf8SequenceLength(std::string_view text);
 
+// Whether the whole text is well-formed UTF-8 in the sense above.
+bool IsValidUtf8(std::string_view text);
+
 }  // namespace platform
