@@ -122,6 +122,7 @@ void PlacementTracker::OnShow(wxShowEvent& event) {
         restore_ = Restore::AwaitingState;
     } else {
         ApplyNormalPosition();
+        placedDecoration_ = seenDecoration_ = Decoration();
         restore_ = Restore::Done;
     }
 }
