@@ -194,7 +194,10 @@ bool CMainFrame::CreateStatusBarPanes() {
 
 bool CMainFrame::CreateAddressBar() {
     addressBar = new CAddressBox;
-    return addressBar->Create(this, kBarId, wxPoint(0, 0), wxSize(kAddressBoxWidth, -1));
+    if (!addressBar->Create(this, kBarId, wxPoint(0, 0), wxSize(kAddressBoxWidth, -1))) {
+        return false;
+    }
+    return InitAutoComplete();
 }
 
 bool CMainFrame::InitAutoComplete() {
