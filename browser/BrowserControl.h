@@ -24,6 +24,8 @@ class BrowserEvents {
     virtual void OnBeforeNavigate2(const std::string& url, bool& cancel) = 0;
     virtual void OnNavigateComplete2(const std::string& url) = 0;
     virtual void OnDocumentComplete(const std::string& url) = 0;
+    // Once for every document the control shows, after its navigate-complete: its title, or
+    // its address when it has none; again whenever the document changes its title.
     virtual void OnTitleChange(const std::string& text) = 0;
     virtual void OnCommandStateChange(long command, bool enable) = 0;
     // The page sets target to the control of a page made for the new window, or leaves it

@@ -101,12 +101,24 @@ void OnActivate(GtkEntry*, gpointer data) {
     }
 }
 
+// wx takes the box's Enter style away while the popup shows and gives it back when it hides,
+// but it is told of one showing twice and then never gives it back: Enter after the popup
+// closed by itself would do nothing.
+void KeepEnterOfTheBox(wxComboBox& box) {
+    if (!box.HasFlag(wxTE_PROCESS_ENTER)) {
+        box.ToggleWindowStyle(wxTE_PROCESS_ENTER);
+    }
+}
+
 // Tab and Shift+Tab in the open popup reach it as Down and Up; elsewhere Tab moves the focus.
 // Enter is noted for OnActivate.
 void OnKeyDown(AddressCompleter::Shared& shared, wxKeyEvent& event) {
     const int modifiers = event.GetModifiers();
     shared.enterInPopup =
         event.GetKeyCode() == WXK_RETURN && modifiers == wxMOD_NONE && shared.popupShown;
+    if (event.GetKeyCode() == WXK_RETURN && !shared.popupShown) {
+        KeepEnterOfTheBox(*shared.box);
+    }
     if (event.GetKeyCode() != WXK_TAB || (modifiers != wxMOD_NONE && modifiers != wxMOD_SHIFT) ||
         !shared.popupShown) {
         event.Skip();

@@ -194,7 +194,10 @@ bool CMainFrame::CreateStatusBarPanes() {
 
 bool CMainFrame::CreateAddressBar() {
     addressBar = new CAddressBox;
-    return addressBar->Create(this, kBarId, wxPoint(0, 0), wxSize(kAddressBoxWidth, -1));
+    if (!addressBar->Create(this, kBarId, wxPoint(0, 0), wxSize(kAddressBoxWidth, -1))) {
+        return false;
+    }
+    return InitAutoComplete();
 }
 
 bool CMainFrame::InitAutoComplete() {
@@ -287,8 +290,13 @@ void CMainFrame::SetAddressText(const std::string& text) {
 }
 
 void CMainFrame::SetTabTextByPage(CView* page, const std::string& text) {
-    if (tabStrip != nullptr) {
-        tabStrip->SetItemTextByData(page, FromUtf8(text));
+    if (tabStrip == nullptr) {
+        return;
+    }
+    tabStrip->SetItemTextByData(page, FromUtf8(text));
+    if (const auto* const browserPage = dynamic_cast<const CIEView*>(page)) {
+        platform::DiagLog::Write("tab-text", {{"text", text}},
+                                 {{"page", browserPage->GetSerial()}});
     }
 }
 

@@ -313,8 +313,9 @@ void CMainFrame::LoadInActivePage(const wxString& text) {
     if (text.empty()) {
         return;
     }
+    // Where it leads is kept as typed, ahead of pages only visited, for the next suggestions.
     if (CIEView* const page = GetActivePage()) {
-        page->NavigateTo(text.utf8_string());
+        page->NavigateToTyped(text.utf8_string());
     }
 }
 

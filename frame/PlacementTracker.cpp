@@ -122,6 +122,7 @@ void PlacementTracker::OnShow(wxShowEvent& event) {
         restore_ = Restore::AwaitingState;
     } else {
         ApplyNormalPosition();
+        placedDecoration_ = seenDecoration_ = Decoration();
         restore_ = Restore::Done;
     }
 }
@@ -177,8 +178,16 @@ void PlacementTracker::Settle() {
     } else if (restore_ != Restore::Done) {
         return;
     } else if (placedDecoration_ && Decoration() != *placedDecoration_) {
+        // The toolkit keeps the inside when the frame changes; a size it did not come to that
+        // way was asked for by someone else, and stays.
+        const wxSize placed = ToWx(normalPosition_).GetSize();
+        const wxSize grown = placed + Decoration() - *placedDecoration_;
         placedDecoration_.reset();
-        ApplyNormalPosition();
+        if (window_->GetSize() == placed || window_->GetSize() == grown) {
+            ApplyNormalPosition();
+        } else if (seenPosition_) {
+            normalPosition_ = *seenPosition_;
+        }
     } else if (seenPosition_ && *seenPosition_ != normalPosition_) {
         // Moved or resized away from where it was put: from now on it is where the user put it.
         placedDecoration_.reset();

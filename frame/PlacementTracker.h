@@ -64,8 +64,11 @@ class PlacementTracker {
     // window reports new geometry and frame extents before the new state.
     std::optional<platform::Rect> seenPosition_;
     std::optional<wxSize> seenDecoration_;
-    // The frame extents of a window just put in place after restoring. The toolkit sizes a
-    // window by its frame, and the window manager may give a restored window its frame back
-    // only after that: the window is put in place again when the frame changes.
+    // The frame extents of a window just put in place at its first showing or after restoring.
+    // The toolkit sizes a window by its frame, and the window manager may report the frame of
+    // a new window, or give a restored one its frame back, only after that; until then the
+    // toolkit takes the stored outer size for the inside, and keeps that inside when the frame
+    // is known, so the window would come back larger at every start. The window is put in
+    // place again when the frame changes.
     std::optional<wxSize> placedDecoration_;
 };

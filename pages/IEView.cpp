@@ -149,8 +149,11 @@ void CIEView::OnTitleChange(const std::string& text) {
     DiagLog::Write("title-change", {{"title", text}}, {{"page", serial}});
     SetTabTitle(text);
     title = text;
-    if (CMainFrame* const frame = GetParentMainFrame(); frame != nullptr && frame->GetHistory()) {
-        frame->GetHistory()->SetTitle(control->GetLocationURL(), text);
+    // A document without a title is named by its address; that is no title to remember.
+    const std::string location = control->GetLocationURL();
+    if (CMainFrame* const frame = GetParentMainFrame();
+        frame != nullptr && frame->GetHistory() != nullptr && text != location) {
+        frame->GetHistory()->SetTitle(location, text);
     }
     // The engine reports a document's title after its navigation completed, so the window
     // would otherwise keep showing the address until the next navigation.

@@ -128,17 +128,13 @@ void CPageSourceDlg::OnSize(wxSizeEvent& event) {
 
 void CPageSourceDlg::OnCharHook(wxKeyEvent& event) {
     if (event.GetKeyCode() == WXK_ESCAPE) {
-        Hide();
+        Close();
         return;
     }
     event.Skip();
 }
 
 void CPageSourceDlg::OnClose(wxCloseEvent& event) {
-    if (event.CanVeto()) {
-        Hide();
-        event.Veto();
-        return;
-    }
+    // A closed window is gone with the source it holds, rather than kept hidden until exit.
     Destroy();
 }

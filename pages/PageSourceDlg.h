@@ -11,7 +11,7 @@ class BrowserControl;
 }
 
 // A modeless window that shows the HTML source of a page's document. Esc and the close box
-// only hide it; it lives until its owner, the main window, is destroyed.
+// destroy it; the windows still open go with their owner, the main window.
 class CPageSourceDlg : public wxDialog {
   public:
     // Created hidden, with the template's layout.

@@ -269,6 +269,9 @@ void FakeBrowserControl::RunNextStep() {
     const auto step = std::move(steps.front());
     steps.pop_front();
     step();
+    if (stepObserver) {
+        stepObserver();
+    }
     if (!steps.empty()) {
         Schedule();
     }
@@ -334,12 +337,12 @@ void FakeBrowserControl::StartLoad(const std::string& url, LoadKind kind, int to
             Post([this, frame] { FireBeforeNavigate(frame); });
         }
     }
+    // As the engine does, a document without a title is named by its address.
     const std::string title = kind == LoadKind::OwnPage ? kCrashedTitle
                               : page.unreachable        ? kLoadFailedTitle
+                              : page.title.empty()      ? url
                                                         : page.title;
-    if (!title.empty()) {
-        Post([this, title] { FireTitleChange(title); });
-    }
+    Post([this, title] { FireTitleChange(title); });
     Post([this, url] {
         loading = false;
         FireDocumentComplete(url);

@@ -61,6 +61,8 @@ class FakeBrowserControl : public BrowserControl {
     const std::vector<std::string>& Calls() const { return calls; }
     void ClearCalls() { calls.clear(); }
     bool IsLoading() const { return !steps.empty() || loading; }
+    // Called after every step of a load, for tests that look at what each step left behind.
+    void SetStepObserver(std::function<void()> observer) { stepObserver = std::move(observer); }
     // Oldest first, the current entry in neither.
     std::vector<std::string> BackList() const;
     std::vector<std::string> ForwardList() const;
@@ -107,6 +109,7 @@ class FakeBrowserControl : public BrowserControl {
     bool registeredAsBrowser = false;
 
     std::deque<std::function<void()>> steps;
+    std::function<void()> stepObserver;
     bool loading = false;
     bool stepPosted = false;
     unsigned generation = 0;

@@ -16,6 +16,8 @@ constexpr const char* kSelfKey = "tabrino-engine-view";
 
 // Our pages live at the failing address but belong to the program's own origin.
 constexpr const char* kOwnPagesBase = "tabrino://error/";
+// Where our own questions to a document run, apart from the page's scripts.
+constexpr const char* kOwnScriptWorld = "tabrino";
 
 const char* TerminationName(WebKitWebProcessTerminationReason reason) {
     switch (reason) {
@@ -69,6 +71,7 @@ std::unique_ptr<Request<Done>> Take(gpointer data) {
 }
 
 using SourceDone = std::function<void(std::optional<std::string>)>;
+using TitleDone = std::function<void(std::optional<std::string>)>;
 using SaveDone = std::function<void(bool)>;
 
 // The main resource's bytes as they came, finished from its asynchronous request. Cancelled:
@@ -112,6 +115,22 @@ void DocumentBytesArrived(GObject* source, GAsyncResult* result, gpointer data) 
     request->done(resource.bytes &&
                   g_file_set_contents(request->detail.c_str(), resource.bytes->data(),
                                       static_cast<gssize>(resource.bytes->size()), nullptr));
+}
+
+void DocumentTitleRead(GObject* source, GAsyncResult* result, gpointer data) {
+    const auto request = Take<TitleDone>(data);
+    g_autoptr(GError) error = nullptr;
+    g_autoptr(JSCValue) value =
+        webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+    if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
+        return;
+    }
+    std::optional<std::string> title;
+    if (value != nullptr && jsc_value_is_string(value)) {
+        g_autofree char* text = jsc_value_to_string(value);
+        title = text;
+    }
+    request->done(title);
 }
 
 void ArchiveSaved(GObject* source, GAsyncResult* result, gpointer data) {
@@ -280,6 +299,8 @@ void EngineView::OnLoadChanged(WebKitWebView*, WebKitLoadEvent loadEvent, Engine
             break;
         case WEBKIT_LOAD_COMMITTED:
             self->committed = true;
+            self->titled = false;
+            ++self->documents;
             self->hasDocument = true;
             self->Deliver(
                 [url = self->Uri()](BrowserEvents& sink) { sink.OnNavigateComplete2(url); });
@@ -287,6 +308,9 @@ void EngineView::OnLoadChanged(WebKitWebView*, WebKitLoadEvent loadEvent, Engine
         case WEBKIT_LOAD_FINISHED:
             // A load that failed or stopped before it showed anything completes no document.
             if (self->committed) {
+                if (!self->titled) {
+                    self->NameUntitledDocument();
+                }
                 self->Deliver(
                     [url = self->Uri()](BrowserEvents& sink) { sink.OnDocumentComplete(url); });
             }
@@ -316,6 +340,7 @@ void EngineView::OnTitle(WebKitWebView* view, GParamSpec*, EngineView* self) {
     // The engine clears the title whenever a new document starts; that is no title of a page.
     const char* const title = webkit_web_view_get_title(view);
     if (title != nullptr && title[0] != '\0') {
+        self->titled = true;
         self->Deliver(
             [text = std::string(title)](BrowserEvents& sink) { sink.OnTitleChange(text); });
     }
@@ -451,6 +476,24 @@ void EngineView::SaveArchive(const std::string& path, std::function<void(bool)> 
     g_autoptr(GFile) file = g_file_new_for_path(path.c_str());
     webkit_web_view_save_to_file(View(), file, WEBKIT_SAVE_MODE_MHTML, cancellable.get(),
                                  &ArchiveSaved, Pass<SaveDone>(std::move(done)));
+}
+
+void EngineView::NameUntitledDocument() {
+    // The engine may hear of a document's title only after its load has finished, but the
+    // document itself knows it. One without a title is named by its address, so the page never
+    // keeps the title of the one before. The question goes to a world of its own, where the
+    // page's scripts cannot change what it means.
+    const unsigned document = documents;
+    webkit_web_view_evaluate_javascript(
+        View(), "document.title", -1, kOwnScriptWorld, nullptr, cancellable.get(),
+        DocumentTitleRead,
+        Pass<TitleDone>([this, document](const std::optional<std::string>& title) {
+            if (document != documents || titled || (title && !title->empty())) {
+                return;
+            }
+            titled = true;
+            Deliver([url = Uri()](BrowserEvents& sink) { sink.OnTitleChange(url); });
+        }));
 }
 
 void EngineView::RunScript(const std::string& script) {

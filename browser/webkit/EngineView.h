@@ -78,6 +78,7 @@ class EngineView {
     void QueryCommandState();
     void SetStatus(const std::string& text);
     void ShowOwnPage(const std::string& html, const std::string& uri);
+    void NameUntitledDocument();
     void FindAnswered(bool found);
     std::string Uri() const;
 
@@ -89,6 +90,8 @@ class EngineView {
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 
     bool committed = false;    // the load under way has shown its document
+    bool titled = false;       // the shown document has reported its title
+    unsigned documents = 0;    // documents shown so far: tells a late answer from a current one
     bool hasDocument = false;  // some document has been shown
     std::optional<bool> canGoBack;
     std::optional<bool> canGoForward;

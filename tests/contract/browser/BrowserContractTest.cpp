@@ -143,18 +143,22 @@ TEST_P(BrowserContract, InnerFramesNavigateAfterTheirPageCommits) {
     EXPECT_FALSE(recorder.Saw(Title("Inner"))) << "an inner frame's title is not the page's";
 }
 
-TEST_P(BrowserContract, UntitledDocumentChangesNoTitle) {
-    const auto untitled = engine->AddPage("/plain", Titled(""));
+TEST_P(BrowserContract, UntitledDocumentIsTitledWithItsAddress) {
     const auto titled = engine->AddPage("/titled", Titled("Titled"));
+    const auto untitled = engine->AddPage("/plain", Titled(""));
     EventRecorder recorder;
     const auto control = Make(recorder);
 
-    control->Navigate2(untitled);
-    ASSERT_TRUE(WaitForDocument(recorder, untitled));
     control->Navigate2(titled);
     ASSERT_TRUE(WaitForDocument(recorder, titled, "Titled"));
+    control->Navigate2(untitled);
+    ASSERT_TRUE(WaitForDocument(recorder, untitled, untitled));
+    control->Navigate2(titled);
+    ASSERT_TRUE(PumpUntil([&] { return recorder.Only({"TitleChange"}).size() == 3; }));
 
-    EXPECT_EQ(recorder.Only({"TitleChange"}), (Lines{Title("Titled")}));
+    EXPECT_EQ(recorder.Only({"TitleChange"}),
+              (Lines{Title("Titled"), Title(untitled), Title("Titled")}));
+    ExpectTitleAfterCommit(recorder, untitled, untitled);
 }
 
 TEST_P(BrowserContract, BackAndForwardAvailabilityFollowsTheHistory) {

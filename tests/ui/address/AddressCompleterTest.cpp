@@ -237,6 +237,15 @@ TEST_F(TypingTest, EnterWithoutAPickLoadsTheTypedText) {
     EXPECT_EQ(entered, std::vector<wxString>{"exa"});
 }
 
+TEST_F(TypingTest, EnterLoadsTheTypedTextOnceThePopupClosedByItself) {
+    // Nothing in the history goes on with this text.
+    PressKey(window, GDK_KEY_q);
+    ASSERT_TRUE(testsupport::PumpUntil([] { return ShownPopupList() == nullptr; }));
+    PressKey(window, GDK_KEY_Return);
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return !entered.empty(); }));
+    EXPECT_EQ(entered, std::vector<wxString>{"exaq"});
+}
+
 TEST_F(TypingTest, TheBoxCanGoWhileThePopupIsOpen) {
     box->Destroy();
     box = nullptr;

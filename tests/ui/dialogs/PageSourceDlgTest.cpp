@@ -188,15 +188,17 @@ TEST_F(PageSourceDlgTest, TwoWindowsAreIndependent) {
     EXPECT_TRUE(second->IsShown());
 }
 
-struct HideCase {
+struct CloseCase {
     const char* name;
     bool escape;
 };
 
-class PageSourceHideTest : public PageSourceDlgTest,
-                           public testing::WithParamInterface<HideCase> {};
+class PageSourceCloseTest : public PageSourceDlgTest,
+                            public testing::WithParamInterface<CloseCase> {};
 
-TEST_P(PageSourceHideTest, HidesWithoutDestroying) {
+TEST_P(PageSourceCloseTest, ClosingDestroysTheWindowAndTheOthersStay) {
+    const wxWeakRef<CPageSourceDlg> other =
+        OpenAndWait(owner, LoadedControl("http://source.test/other", "<p>other</p>"));
     const wxWeakRef<CPageSourceDlg> dialog =
         OpenAndWait(owner, LoadedControl(kPageUrl, "<p>kept</p>"));
     ASSERT_TRUE(testsupport::PumpUntil([&dialog] { return !dialog->GetEdit()->IsEmpty(); }));
@@ -208,16 +210,15 @@ TEST_P(PageSourceHideTest, HidesWithoutDestroying) {
     } else {
         dialog->Close();
     }
-    Idle(std::chrono::milliseconds(100));
-
-    ASSERT_TRUE(dialog);
-    EXPECT_FALSE(dialog->IsShown());
-    EXPECT_EQ(dialog->GetEdit()->GetValue(), "<p>kept</p>");
+    EXPECT_TRUE(testsupport::PumpUntil([&dialog] { return !dialog; }))
+        << "a closed source window stays, hidden, with its whole source";
+    ASSERT_TRUE(other);
+    EXPECT_TRUE(other->IsShown());
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, PageSourceHideTest,
-                         testing::Values(HideCase{"Escape", true}, HideCase{"CloseBox", false}),
-                         [](const testing::TestParamInfo<HideCase>& info) {
+INSTANTIATE_TEST_SUITE_P(Ways, PageSourceCloseTest,
+                         testing::Values(CloseCase{"Escape", true}, CloseCase{"CloseBox", false}),
+                         [](const testing::TestParamInfo<CloseCase>& info) {
                              return std::string(info.param.name);
                          });
 

@@ -12,10 +12,6 @@
 
 namespace {
 
-void Pump(int milliseconds) {
-    testsupport::PumpUntil([] { return false; }, std::chrono::milliseconds(milliseconds));
-}
-
 TEST_F(FrameTest, CleanProfileShowsThePageTitleBeforeTabrino) {
     factory.Site().Add("tabrino://start/", {.title = "起始页"});
     MakeFrame();
@@ -60,10 +56,16 @@ TEST_F(FrameTest, TabStripFillsThreeFifthsOfTheFrameInTheStatusBar) {
     frame->SetClientSize(1000, 600);
     ASSERT_TRUE(testsupport::PumpUntil([this] { return frame->GetClientSize().x == 1000; }))
         << frame->GetClientSize().x;
-    Pump(100);
+    // The strip follows the status bar's own layout, which comes later.
+    wxRect pane;
+    const auto fitted = [&] {
+        return frame->statusBar->GetStatusWidth(1) == 600 &&
+               frame->statusBar->GetItemRect(1, pane) &&
+               frame->tabStrip->GetRect().GetPosition() == pane.GetPosition();
+    };
+    testsupport::PumpUntil(fitted);
     // The pane's width; its rectangle lies inside the pane's border.
     EXPECT_EQ(frame->statusBar->GetStatusWidth(1), 600);
-    wxRect pane;
     ASSERT_TRUE(frame->statusBar->GetItemRect(1, pane));
     const wxRect strip = frame->tabStrip->GetRect();
     EXPECT_EQ(strip.GetPosition(), pane.GetPosition());

@@ -1,4 +1,7 @@
 // The page manager and the browser page, on the fake engine.
+#include <string>
+#include <vector>
+
 #include "FrameFixture.h"
 #include "frame/AddressBox.h"
 #include "kit/CCJFlatTabCtrl.h"
@@ -85,15 +88,38 @@ TEST_F(FrameTest, BeforeNavigateOnTheActivePageTitlesFromTheUrlButLeavesTheTab) 
     EXPECT_EQ(frame->addressBar->GetValue().utf8_string(), control.GetLocationURL());
 }
 
-TEST_F(FrameTest, InnerFrameNavigationAlsoTitlesTheActivePage) {
-    // Untitled, so that no title change follows the inner frame's navigation.
+TEST_F(FrameTest, InnerFrameNavigationAlsoTitlesTheActivePageUntilTheDocumentNamesItself) {
     factory.Site().Add("http://outer.example/", {.frames = {"http://inner.example/"}});
     MakeFrame();
+    std::vector<std::string> titles;
+    ControlOf(Page(0)).SetStepObserver([&] {
+        if (titles.empty() || titles.back() != WindowTitle()) {
+            titles.push_back(WindowTitle());
+        }
+    });
     Page(0)->NavigateTo("http://outer.example/");
     ASSERT_TRUE(SettleLoads());
     EXPECT_EQ(Page(0)->GetControl()->GetLocationURL(), "http://outer.example/");
-    EXPECT_EQ(Page(0)->GetTitle(), "http://inner.example/");
-    EXPECT_EQ(WindowTitle(), "http://inner.example/ - Tabrino");
+    // The outer document has no title, so it is named by its address in the end.
+    EXPECT_EQ(titles, (std::vector<std::string>{"http://outer.example/ - Tabrino",
+                                                "http://inner.example/ - Tabrino",
+                                                "http://outer.example/ - Tabrino"}));
+    EXPECT_EQ(Page(0)->GetTitle(), "http://outer.example/");
+    EXPECT_EQ(TabText(0), "http://outer.example/");
+}
+
+TEST_F(FrameTest, AnUntitledPageAfterATitledOneIsNamedByItsAddress) {
+    factory.Site().Add("http://titled.example/", {.title = "Titled"});
+    MakeFrame();
+    Page(0)->NavigateTo("http://titled.example/");
+    ASSERT_TRUE(SettleLoads());
+    ASSERT_EQ(TabText(0), "Titled");
+
+    Page(0)->NavigateTo("http://untitled.example/");
+    ASSERT_TRUE(SettleLoads());
+    EXPECT_EQ(TabText(0), "http://untitled.example/");
+    EXPECT_EQ(frame->tabStrip->GetItemTip(0).utf8_string(), "http://untitled.example/");
+    EXPECT_EQ(WindowTitle(), "http://untitled.example/ - Tabrino");
 }
 
 TEST_F(FrameTest, BackgroundPageTitleRenamesOnlyItsTab) {

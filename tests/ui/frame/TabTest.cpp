@@ -60,6 +60,9 @@ TEST_P(CloseTest, ClosesTheSelectedPageAndActivatesTheOneUnderTheSelection) {
 
     EXPECT_EQ(frame->CloseCurrentPage(), test.closed);
     ExpectTabsMirrorPages();
+    if (test.activeSurvivor < 0) {
+        EXPECT_EQ(TabText(0), CIEView::kPendingTitle);
+    }
     ASSERT_TRUE(SettleLoads());
 
     int survivors = 0;
@@ -74,7 +77,8 @@ TEST_P(CloseTest, ClosesTheSelectedPageAndActivatesTheOneUnderTheSelection) {
                                                     : test.activeSurvivor);
     } else {
         ASSERT_EQ(Pages().GetPageCount(), 1);
-        EXPECT_EQ(TabText(0), CIEView::kPendingTitle);
+        // The blank document has no title: its address names it once it shows.
+        EXPECT_EQ(TabText(0), "about:blank");
         EXPECT_EQ(Page(0)->GetControl()->GetLocationURL(), "about:blank");
     }
 }

@@ -1,0 +1,73 @@
+"""The address box's history on the real engine: visited pages are kept in the user's history
+file and offered again while the user types, and Tab moves into the offered addresses."""
+
+import os
+import sqlite3
+
+import harness
+
+
+def rect(text):
+    return tuple(int(v) for v in text.split(","))
+
+
+class HistoryTest(harness.E2ETestCase):
+    def history_urls(self):
+        path = os.path.join(self.x.env["XDG_DATA_HOME"], "Zentrop", "Tabrino", "history.sqlite")
+        if not os.path.exists(path):
+            return set()
+        with sqlite3.connect(f"file:{path}?mode=ro", uri=True) as db:
+            return {url for (url,) in db.execute("SELECT url FROM urls")}
+
+    def keys(self, *keys):
+        self.x.run(["xdotool", "key", "--clearmodifiers", *keys])
+
+    def type_text(self, text):
+        self.x.run(["xdotool", "type", "--clearmodifiers", "--delay", "20", text])
+
+    def popups(self, program, frame):
+        """The program's other windows on the screen: the suggestion popup while it shows."""
+        found = self.x.run(["xdotool", "search", "--onlyvisible", "--pid", str(program.pid)],
+                           check=False)
+        return [int(w) for w in found.split() if int(w) != frame]
+
+    def test_typed_prefix_offers_both_visited_pages_and_tab_picks_one(self):
+        url_a, url_b = self.server.url("/a.html"), self.server.url("/b.html")
+        program = self.start_and_wait_ready(url_a)
+        program.log.wait("document-complete", page=1, url=url_a)
+        layout = harness.wait_for(
+            lambda: [e for e in program.log.find("layout") if rect(e["window"])[2] >= 1200][-1:],
+            what="the maximised layout")[-1]
+        frame = self.frame_window()
+        self.x.run(["xdotool", "windowactivate", "--sync", str(frame)])
+        x, y, w, h = rect(layout["bands"].split(";")[3])
+        box = (x + w // 4, y + h // 2)
+
+        def enter(text):
+            self.x.run(["xdotool", "mousemove", str(box[0]), str(box[1]), "click", "1"])
+            self.keys("End", "shift+Home")
+            self.type_text(text)
+
+        enter(url_b)
+        self.keys("Return")
+        program.log.wait("document-complete", page=1, url=url_b)
+        harness.wait_for(lambda: {url_a, url_b} <= self.history_urls(),
+                         what="both pages in the history file")
+
+        prefix = f"127.0.0.1:{self.server.port}/"
+        enter(prefix)
+        popup = harness.wait_for(lambda: self.popups(program, frame),
+                                 what="the suggestion popup")[0]
+        self.x.screenshot("suggestions")
+        _, popup_top, _, _ = self.x.window_geometry(popup)
+        self.assertGreaterEqual(popup_top, y + h // 2, "the popup hangs below the address box")
+
+        done_before = len(program.log.find("document-complete"))
+        self.keys("Tab", "Return")
+        picked = harness.wait_for(
+            lambda: program.log.find("document-complete")[done_before:],
+            what="the picked suggestion to load")[0]
+        # Without the move into the list, Enter would load the prefix itself; the typed
+        # address comes before the one only visited.
+        self.assertEqual(picked["url"], url_b)
+        harness.wait_for(lambda: not self.popups(program, frame), what="the popup to close")
