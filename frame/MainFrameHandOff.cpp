@@ -6,10 +6,12 @@
 #include "platform/InputHook.h"
 
 bool CMainFrame::IsIconic() {
-    return IsIconized();
+    // A window minimised to the notification area is hidden, and restored like a minimised one.
+    return IsIconized() || !IsShown();
 }
 
 void CMainFrame::ShowWindow() {
+    Iconize(false);
     Show();
 }
 
