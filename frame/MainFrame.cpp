@@ -359,8 +359,13 @@ void CMainFrame::OnSize(wxSizeEvent& event) {
 }
 
 void CMainFrame::HideWhenMinimised() {
+    if (!IsIconized()) {
+        return;
+    }
     // Only while the icon is there to bring the window back.
-    if (IsIconized() && tray != nullptr && tray->IsInNotificationArea()) {
+    const bool toTray = tray != nullptr && tray->IsInNotificationArea();
+    platform::DiagLog::Write("minimised", {}, {{"to_tray", toTray ? 1 : 0}});
+    if (toTray) {
         Hide();
     }
 }
