@@ -7,8 +7,11 @@
 #include <wx/menu.h>
 #include <wx/toplevel.h>
 
+#include <poll.h>
+
 #include <algorithm>
 #include <chrono>
+#include <vector>
 
 #include "platform/DiagLog.h"
 #include "res/Menus.h"
@@ -25,6 +28,19 @@ constexpr std::chrono::milliseconds kEmbeddingWait{3000};
 // GtkStatusIcon is the toolkit's one icon that reports the embedding and exact double-clicks.
 G_GNUC_BEGIN_IGNORE_DEPRECATIONS
 
+struct StatusIconRelease {
+    void operator()(GtkStatusIcon* icon) const {
+        gtk_status_icon_set_visible(icon, FALSE);
+        g_object_unref(icon);
+    }
+};
+using StatusIconPtr = std::unique_ptr<GtkStatusIcon, StatusIconRelease>;
+
+struct EventFree {
+    void operator()(GdkEvent* event) const { gdk_event_free(event); }
+};
+using EventPtr = std::unique_ptr<GdkEvent, EventFree>;
+
 class StatusIconBackend final : public TrayIconBackend {
   public:
     ~StatusIconBackend() override { Delete(); }
@@ -37,17 +53,17 @@ class StatusIconBackend final : public TrayIconBackend {
         images = icon;
         this->listener = std::move(listener);
         // Left unnamed: naming an icon trips the toolkit's own count of frozen updates.
-        statusIcon = gtk_status_icon_new();
+        statusIcon.reset(gtk_status_icon_new());
         SetImage(48);
-        gtk_status_icon_set_tooltip_text(statusIcon, tooltip.utf8_str());
-        g_signal_connect(statusIcon, "button-press-event", G_CALLBACK(OnButton), this);
-        g_signal_connect(statusIcon, "button-release-event", G_CALLBACK(OnButton), this);
-        g_signal_connect(statusIcon, "size-changed", G_CALLBACK(OnSizeChanged), this);
+        gtk_status_icon_set_tooltip_text(statusIcon.get(), tooltip.utf8_str());
+        g_signal_connect(statusIcon.get(), "button-press-event", G_CALLBACK(OnButton), this);
+        g_signal_connect(statusIcon.get(), "button-release-event", G_CALLBACK(OnButton), this);
+        g_signal_connect(statusIcon.get(), "size-changed", G_CALLBACK(OnSizeChanged), this);
         if (!WaitForEmbedding()) {
             Delete();
             return false;
         }
-        g_signal_connect(statusIcon, "notify::embedded", G_CALLBACK(OnEmbeddedChanged), this);
+        g_signal_connect(statusIcon.get(), "notify::embedded", G_CALLBACK(OnEmbeddedChanged), this);
         LogState();
         return true;
     }
@@ -56,14 +72,12 @@ class StatusIconBackend final : public TrayIconBackend {
         if (statusIcon == nullptr) {
             return;
         }
-        g_signal_handlers_disconnect_by_data(statusIcon, this);
-        gtk_status_icon_set_visible(statusIcon, FALSE);
-        g_object_unref(statusIcon);
-        statusIcon = nullptr;
+        g_signal_handlers_disconnect_by_data(statusIcon.get(), this);
+        statusIcon.reset();
     }
 
     bool IsEmbedded() const override {
-        return statusIcon != nullptr && gtk_status_icon_is_embedded(statusIcon);
+        return statusIcon != nullptr && gtk_status_icon_is_embedded(statusIcon.get());
     }
 
     int PopupMenu(wxWindow& owner, wxMenu& menu) override {
@@ -82,29 +96,39 @@ class StatusIconBackend final : public TrayIconBackend {
         return XGetSelectionOwner(xdisplay, XInternAtom(xdisplay, name.c_str(), False)) != None;
     }
 
+    // Takes the display's events in until the icon is embedded or the wait is over. The
+    // embedding is seen as they are taken in; every other event is left queued as it came,
+    // so nothing else is handled meanwhile.
     bool WaitForEmbedding() {
-        bool timedOut = false;
-        const guint timer = g_timeout_add(
-            static_cast<guint>(kEmbeddingWait.count()),
-            [](gpointer flag) {
-                *static_cast<bool*>(flag) = true;
-                return G_SOURCE_REMOVE;
-            },
-            &timedOut);
-        while (!gtk_status_icon_is_embedded(statusIcon) && !timedOut) {
-            g_main_context_iteration(nullptr, TRUE);
+        GdkDisplay* const display = gdk_display_get_default();
+        Display* const xdisplay = GDK_DISPLAY_XDISPLAY(display);
+        std::vector<EventPtr> held;
+        const auto deadline = std::chrono::steady_clock::now() + kEmbeddingWait;
+        for (;;) {
+            while (GdkEvent* const event = gdk_display_get_event(display)) {
+                held.emplace_back(event);
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (IsEmbedded() || left.count() <= 0) {
+                break;
+            }
+            if (XPending(xdisplay) == 0) {
+                pollfd connection{ConnectionNumber(xdisplay), POLLIN, 0};
+                poll(&connection, 1, static_cast<int>(left.count()));
+            }
         }
-        if (!timedOut) {
-            g_source_remove(timer);
+        for (const EventPtr& event : held) {
+            gdk_display_put_event(display, event.get());
         }
-        return gtk_status_icon_is_embedded(statusIcon);
+        return IsEmbedded();
     }
 
     void SetImage(int size) {
         const wxIcon image =
             images.GetIcon(wxSize(size, size), wxIconBundle::FALLBACK_NEAREST_LARGER);
         if (image.IsOk()) {
-            gtk_status_icon_set_from_pixbuf(statusIcon, image.GetPixbuf());
+            gtk_status_icon_set_from_pixbuf(statusIcon.get(), image.GetPixbuf());
         }
     }
 
@@ -160,7 +184,7 @@ class StatusIconBackend final : public TrayIconBackend {
         }
     }
 
-    GtkStatusIcon* statusIcon = nullptr;
+    StatusIconPtr statusIcon;
     wxIconBundle images;
     Listener listener;
 };
