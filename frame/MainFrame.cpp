@@ -10,6 +10,7 @@
 #include "frame/HandOffReceiver.h"
 #include "frame/PlacementTracker.h"
 #include "frame/TitleRule.h"
+#include "frame/ZtSystemTray.h"
 #include "kit/CCJFlatTabCtrl.h"
 #include "kit/CCJMenuBar.h"
 #include "kit/CCJReBar.h"
@@ -123,6 +124,14 @@ bool CMainFrame::OnCreate(CTabrinoDoc* document, wxClassInfo* viewClass) {
         [this](int button, int x, int y) { OnButtonReleased(button, x, y); });
     LoadPlacement();
     handOff = std::make_unique<HandOffReceiver>(kWindowClass, *this);
+    tray = std::make_unique<CZtSystemTray>();
+    tray->AddTrayIcon(mainTitle, res::LoadIconBundle(res::IDI_TRAY), res::IDI_TRAY);
+    tray->SetDefaultMenuItem(0, true);
+    // The toolkit reports minimising without a size event.
+    Bind(wxEVT_ICONIZE, [this](wxIconizeEvent& event) {
+        event.Skip();
+        HideWhenMinimised();
+    });
     return true;
 }
 
@@ -346,14 +355,26 @@ void CMainFrame::OnButtonReleased(int button, int screenX, int screenY) {
 void CMainFrame::OnSize(wxSizeEvent& event) {
     event.Skip();
     Layout();
-    if (statusBar == nullptr || tabStrip == nullptr) {
+    if (statusBar != nullptr && tabStrip != nullptr) {
+        statusBar->SetPaneInfo(1, statusBar->GetPaneId(1), SBPS_STRETCH,
+                               TabPaneWidth(GetClientSize().GetWidth()));
+        FitTabStrip();
+        if (platform::DiagLog::Enabled()) {
+            CallAfter([this] { LogLayout(); });
+        }
+    }
+    HideWhenMinimised();
+}
+
+void CMainFrame::HideWhenMinimised() {
+    if (!IsIconized()) {
         return;
     }
-    statusBar->SetPaneInfo(1, statusBar->GetPaneId(1), SBPS_STRETCH,
-                           TabPaneWidth(GetClientSize().GetWidth()));
-    FitTabStrip();
-    if (platform::DiagLog::Enabled()) {
-        CallAfter([this] { LogLayout(); });
+    // Only while the icon is there to bring the window back.
+    const bool toTray = tray != nullptr && tray->IsInNotificationArea();
+    platform::DiagLog::Write("minimised", {}, {{"to_tray", toTray ? 1 : 0}});
+    if (toTray) {
+        Hide();
     }
 }
 

@@ -20,6 +20,7 @@ class CContainerView;
 class CIEView;
 class CTabrinoDoc;
 class CView;
+class CZtSystemTray;
 class HandOffReceiver;
 class PlacementTracker;
 class wxAnimationCtrl;
@@ -94,6 +95,7 @@ class CMainFrame : public wxFrame, public platform::RendezvousHandler {
     bool backEnabled = false;
     bool forwardEnabled = false;
     std::string mainTitle;
+    std::unique_ptr<CZtSystemTray> tray;
     int zoomCode = 21;
     std::vector<std::string> favoriteUrls;
     CCJMenuBar* menuBar = nullptr;
@@ -116,6 +118,8 @@ class CMainFrame : public wxFrame, public platform::RendezvousHandler {
     void OnButtonReleased(int button, int screenX, int screenY);
 
     void OnSize(wxSizeEvent& event);
+    // Minimised to the notification area.
+    void HideWhenMinimised();
     void OnClose(wxCloseEvent& event);
     void OnNotify(wxNotifyEvent& event);
     void FitTabStrip();
@@ -143,6 +147,7 @@ class CMainFrame : public wxFrame, public platform::RendezvousHandler {
     void OnActivateNewWindow(wxCommandEvent& event);
     void OnViewSource(wxCommandEvent& event);
     void OnInternetOptions(wxCommandEvent& event);
+    void OnShowMainWindow(wxCommandEvent& event);
     void OnAddressEnter(wxCommandEvent& event);
     void OnAddressSelect(wxCommandEvent& event);
     bool AddressBoxHasFocus() const;

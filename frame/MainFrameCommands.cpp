@@ -11,6 +11,7 @@
 #include "frame/CommandStates.h"
 #include "frame/InternetOptionsDlg.h"
 #include "frame/MainFrame.h"
+#include "frame/ZtSystemTray.h"
 #include "kit/CCJReBar.h"
 #include "kit/CCJStatusBar.h"
 #include "kit/CCJToolBar.h"
@@ -91,6 +92,7 @@ void CMainFrame::BindCommands() {
     Bind(wxEVT_MENU, &CMainFrame::OnActivateNewWindow, this, res::ID_ACTIVATE_NEW_WINDOW);
     Bind(wxEVT_MENU, &CMainFrame::OnViewSource, this, res::ID_VIEW_SOURCE);
     Bind(wxEVT_MENU, &CMainFrame::OnInternetOptions, this, res::ID_INTERNET_OPTIONS);
+    Bind(wxEVT_MENU, &CMainFrame::OnShowMainWindow, this, res::ID_SHOW_MAIN_WINDOW);
     addressBar->Bind(wxEVT_TEXT_ENTER, &CMainFrame::OnAddressEnter, this);
     addressBar->Bind(wxEVT_COMBOBOX, &CMainFrame::OnAddressSelect, this);
 }
@@ -307,6 +309,14 @@ void CMainFrame::OnInternetOptions(wxCommandEvent& event) {
     const CIEView* const page = GetActivePage();
     ShowInternetOptions(this, page != nullptr ? page->GetControl()->GetLocationURL() : "",
                         std::move(actions));
+}
+
+void CMainFrame::OnShowMainWindow(wxCommandEvent& event) {
+    if (IsShown()) {
+        Hide();
+        return;
+    }
+    ShowRestored(*this);
 }
 
 void CMainFrame::LoadInActivePage(const wxString& text) {

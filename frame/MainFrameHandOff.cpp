@@ -7,10 +7,12 @@
 #include "platform/RendezvousUrl.h"
 
 bool CMainFrame::IsIconic() {
-    return IsIconized();
+    // A window minimised to the notification area is hidden, and restored like a minimised one.
+    return IsIconized() || !IsShown();
 }
 
 void CMainFrame::ShowWindow() {
+    Iconize(false);
     Show();
 }
 

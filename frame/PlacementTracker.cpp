@@ -115,6 +115,10 @@ void PlacementTracker::OnIconize(wxIconizeEvent& event) {
 
 void PlacementTracker::OnShow(wxShowEvent& event) {
     event.Skip();
+    // A window brought back from hiding while minimised shows restored.
+    if (event.IsShown() && !window_->IsIconized()) {
+        iconic_ = false;
+    }
     if (restore_ != Restore::AwaitingShow || !event.IsShown()) {
         return;
     }

@@ -5,6 +5,8 @@ its own id, and each test gets its own X server, window manager and home directo
 """
 
 import contextlib
+import ctypes
+import ctypes.util
 import html
 import http.server
 import json
@@ -333,6 +335,35 @@ class XSession:
         wait_for(lambda: "window id" in self.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"],
                                                  check=False),
                  what="openbox to manage the screen")
+
+    def start_notification_area(self):
+        """A notification area host at the bottom right of the screen; returns its process,
+        which the session ends with the rest unless the test ends it first."""
+        popen = self._spawn(["trayer", "--edge", "bottom", "--align", "right",
+                             "--widthtype", "pixel", "--width", "64", "--heighttype", "pixel",
+                             "--height", "24", "--SetDockType", "true",
+                             "--SetPartialStrut", "false"], "trayer")
+        wait_for(self.has_notification_area, what="the notification area")
+        return popen
+
+    def has_notification_area(self):
+        """Some client owns the manager selection of screen 0's notification area."""
+        xlib = ctypes.CDLL(ctypes.util.find_library("X11"))
+        xlib.XOpenDisplay.restype = ctypes.c_void_p
+        xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        xlib.XInternAtom.restype = ctypes.c_ulong
+        xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        xlib.XGetSelectionOwner.restype = ctypes.c_ulong
+        xlib.XGetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        display = xlib.XOpenDisplay(self.display.encode())
+        if not display:
+            raise AssertionError(f"cannot open display {self.display}")
+        try:
+            selection = xlib.XInternAtom(display, b"_NET_SYSTEM_TRAY_S0", 0)
+            return xlib.XGetSelectionOwner(display, selection) != 0
+        finally:
+            xlib.XCloseDisplay(display)
 
     def run(self, argv, check=True):
         """Runs an X client on this display and returns its output."""

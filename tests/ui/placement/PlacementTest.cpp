@@ -210,6 +210,26 @@ TEST_F(PlacementTest, ClosingWhileMinimisedToTheTrayLeavesThePlacementAlone) {
     EXPECT_EQ(ProfileStore(store->Path()).GetProfileInt("", "ActiveNewWnd", 7), 1);
 }
 
+TEST_F(PlacementTest, AWindowBroughtBackFromTheTrayStoresItsPlacementAgain) {
+    OpenMaximisedAndRestore();
+    MoveAsTheUserDoes({150, 120, 500, 400});
+    frame->Iconize();
+    ASSERT_TRUE(PollUntil([&] { return tracker->IsIconic(); }));
+    frame->Hide();
+    ASSERT_TRUE(PollUntil([&] { return !frame->IsIconized(); }));
+
+    // As the tray brings it back.
+    frame->Iconize(false);
+    frame->Show();
+    ASSERT_TRUE(PollUntilAt({150, 120, 500, 400})) << "shown at " << Describe(frame->GetRect());
+    EXPECT_FALSE(tracker->IsIconic());
+
+    CloseAsTheMainFrameDoes();
+    const WindowPlacement stored = StoredPlacement();
+    EXPECT_EQ(stored.showCmd, platform::SW_SHOWNORMAL);
+    EXPECT_EQ(stored.normalPosition, (Rect{150, 120, 650, 520}));
+}
+
 TEST_F(PlacementTest, AStoredMinimisedStateOpensMinimisedAndRestoresToItsRectangle) {
     StorePlacement(platform::SW_SHOWMINIMIZED, {200, 150, 800, 600});
     tracker->SetWindowPlacement(LoadPlacementRecord(*store));
