@@ -7,7 +7,9 @@
 #include "res/ResourceIds.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <memory>
@@ -27,8 +29,9 @@ struct Listed {
 struct DirCloser {
     void operator()(DIR* dir) const { closedir(dir); }
 };
+using Listing = std::unique_ptr<DIR, DirCloser>;
 
-bool IsFolder(const std::string& dir, const dirent& entry) {
+bool IsFolder(int folderFd, const dirent& entry) {
     if (entry.d_type == DT_DIR) {
         return true;
     }
@@ -36,21 +39,16 @@ bool IsFolder(const std::string& dir, const dirent& entry) {
         return false;
     }
     struct stat info {};
-    return stat((dir + entry.d_name).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    return fstatat(folderFd, entry.d_name, &info, 0) == 0 && S_ISDIR(info.st_mode);
 }
 
-// The folder's entries in the order the file system lists them; nothing when it cannot be
-// listed.
-std::optional<std::vector<Listed>> ListFolder(const std::string& dir) {
-    const std::unique_ptr<DIR, DirCloser> listing(opendir(dir.c_str()));
-    if (!listing) {
-        return std::nullopt;
-    }
+// The folder's entries in the order the file system lists them.
+std::vector<Listed> ListFolder(DIR* listing) {
     std::vector<Listed> entries;
-    while (const dirent* entry = readdir(listing.get())) {
+    while (const dirent* entry = readdir(listing)) {
         const std::string_view name = entry->d_name;
         if (name != "." && name != "..") {
-            entries.push_back({std::string(name), IsFolder(dir, *entry)});
+            entries.push_back({std::string(name), IsFolder(dirfd(listing), *entry)});
         }
     }
     return entries;
@@ -69,34 +67,42 @@ class MenuBuilder {
   public:
     explicit MenuBuilder(std::vector<std::string>& urls) : urls_(urls) {}
 
-    // Appends the folder's entries to `menu`; true when its subtree holds a shortcut.
-    bool Build(const std::string& folder, std::vector<FavoriteMenuEntry>& menu) {
-        const std::optional<FolderId> id = IdentifyFolder(folder);
-        if (!id || !visited_.insert(*id).second) {
+    // Appends the entries of the folder `name` (relative to the open folder `parentFd`) to
+    // `menu`; true when its subtree holds a shortcut. Folders are opened relative to their
+    // parent, so no path is walked twice and none grows too long.
+    bool Build(int parentFd, const char* name, std::vector<FavoriteMenuEntry>& menu) {
+        const int fd = openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) {
             return false;
         }
-        const std::string dir = folder.ends_with('/') ? folder : folder + "/";
-        const std::optional<std::vector<Listed>> listed = ListFolder(dir);
-        if (!listed) {
+        const Listing listing(fdopendir(fd));
+        struct stat info {};
+        if (!listing) {
+            close(fd);
             return false;
         }
+        if (fstat(fd, &info) != 0 || !visited_.insert(FolderId{info.st_dev, info.st_ino}).second) {
+            return false;
+        }
+        const std::vector<Listed> listed = ListFolder(listing.get());
         const std::size_t first = urls_.size();
-        AddShortcuts(dir, *listed, menu);
-        AddFolders(dir, *listed, menu);
+        AddShortcuts(fd, listed, menu);
+        AddFolders(fd, listed, menu);
         return urls_.size() != first;
     }
 
   private:
     // Shortcuts sorted by label, an equal label after those listed before it; their indices
     // follow in that order.
-    void AddShortcuts(const std::string& dir, const std::vector<Listed>& listed,
+    void AddShortcuts(int folderFd, const std::vector<Listed>& listed,
                       std::vector<FavoriteMenuEntry>& menu) {
         std::vector<std::pair<Sorted, std::string>> shortcuts;
         for (const Listed& item : listed) {
             if (item.isFolder || IsHiddenName(item.name) || !item.name.ends_with(".url")) {
                 continue;
             }
-            const std::optional<std::string> bytes = ReadShortcutPrefix(dir + item.name);
+            const std::optional<std::string> bytes =
+                ReadShortcutPrefixAt(folderFd, item.name.c_str());
             if (!bytes) {
                 continue;
             }
@@ -118,7 +124,7 @@ class MenuBuilder {
 
     // Folders are walked in listing order, so their indices follow that order, and each is
     // placed by name among the folders placed so far, ahead of all shortcuts.
-    void AddFolders(const std::string& dir, const std::vector<Listed>& listed,
+    void AddFolders(int folderFd, const std::vector<Listed>& listed,
                     std::vector<FavoriteMenuEntry>& menu) {
         std::vector<Sorted> folders;
         for (const Listed& item : listed) {
@@ -128,7 +134,7 @@ class MenuBuilder {
             Sorted folder{MakeNameKey(item.name), {}};
             folder.entry.label = item.name;
             folder.entry.isFolder = true;
-            if (Build(dir + item.name, folder.entry.children)) {
+            if (Build(folderFd, item.name.c_str(), folder.entry.children)) {
                 folders.insert(std::ranges::upper_bound(folders, folder, KeyLess),
                                std::move(folder));
             }
@@ -151,7 +157,7 @@ class MenuBuilder {
 FavoriteMenu BuildFavoriteMenuModel(const std::string& folder) {
     FavoriteMenu menu;
     if (!folder.empty()) {
-        MenuBuilder(menu.favoriteUrls).Build(folder, menu.entries);
+        MenuBuilder(menu.favoriteUrls).Build(AT_FDCWD, folder.c_str(), menu.entries);
     }
     return menu;
 }

@@ -114,17 +114,30 @@ std::optional<std::string> ParseShortcutText(std::string_view bytes) {
 }
 
 std::optional<std::string> ReadShortcutPrefix(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    return ReadShortcutPrefixAt(AT_FDCWD, path.c_str());
+}
+
+std::optional<std::string> ReadShortcutPrefixAt(int folderFd, const char* name) {
+    const int fd = openat(folderFd, name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
         return std::nullopt;
     }
     std::optional<std::string> bytes;
     struct stat info {};
     if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-        std::string buffer(kShortcutReadLimit, '\0');
+        // Sized by what the file says it holds, one byte more to see the end; grown should it
+        // have grown since.
+        const auto expected = static_cast<std::size_t>(std::max<off_t>(info.st_size, 0)) + 1;
+        std::string buffer(std::min(expected, kShortcutReadLimit), '\0');
         std::size_t filled = 0;
         bool failed = false;
-        while (filled < buffer.size()) {
+        for (;;) {
+            if (filled == buffer.size()) {
+                if (buffer.size() == kShortcutReadLimit) {
+                    break;
+                }
+                buffer.resize(std::min(buffer.size() * 2, kShortcutReadLimit));
+            }
             const ssize_t got = read(fd, buffer.data() + filled, buffer.size() - filled);
             if (got < 0 && errno == EINTR) {
                 continue;

@@ -36,5 +36,7 @@ std::string DecodeShortcutBytes(std::string_view bytes);
 // At most kShortcutReadLimit bytes from the start of a regular file; nothing when it cannot be
 // opened or is no regular file (a FIFO would block, a device never ends).
 std::optional<std::string> ReadShortcutPrefix(const std::string& path);
+// The same for a file named relative to an open folder.
+std::optional<std::string> ReadShortcutPrefixAt(int folderFd, const char* name);
 
 }  // namespace favorites
