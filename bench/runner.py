@@ -256,6 +256,7 @@ def main():
     parser.add_argument("--runs", type=int, default=5, help="start-up runs per program")
     parser.add_argument("--pages", type=int, default=10, help="pages for the memory figure")
     parser.add_argument("--work-dir", help="where profiles and logs go (kept when given)")
+    parser.add_argument("--favorites-menu", help="the favourites drop-down bench, run in the session")
     options = parser.parse_args()
     keep = options.work_dir is not None
     if not keep:
@@ -267,6 +268,8 @@ def main():
     try:
         start = measure_start(bench, programs)
         memory, handoffs = measure_memory(bench, programs, options.pages)
+        if options.favorites_menu:
+            subprocess.run([options.favorites_menu], env=bench.fresh_env(), check=False)
     finally:
         bench.close()
         if not keep:

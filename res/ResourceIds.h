@@ -73,6 +73,10 @@ constexpr int ID_FILE_PRINT = 57607;  // carries a menu image only
 // One command per favourites menu entry.
 constexpr int ID_FAVORITE_FIRST = 3584;
 constexpr int ID_FAVORITE_LAST = 4095;
+// Commands of the favourites past the 512th, so that a large folder is served whole. The range
+// lies clear of every other number here and of the toolkit's own ids (4999..5999).
+constexpr int ID_FAVORITE_MORE_FIRST = 10240;
+constexpr int ID_FAVORITE_MORE_LAST = 19999;
 // The item that holds the place of the favourites in the "Favority" popup until they are added.
 constexpr int ID_FAVORITES_PLACEHOLDER = 105;
 
@@ -110,6 +114,7 @@ constexpr int WM_TRAY_NOTIFY = WM_USER + 0x121;
 constexpr const char* kMainWindowClass = "RivudFrame";
 
 static_assert(WM_OPEN_PAGE == 0x414);
+static_assert(ID_FAVORITE_MORE_FIRST > IDW_MENU_BAR && ID_FAVORITE_MORE_LAST < ID_CUT);
 static_assert(WM_TRAY_NOTIFY == 0x521);
 
 }  // namespace res

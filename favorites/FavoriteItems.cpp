@@ -1,0 +1,71 @@
+#include "favorites/FavoriteItems.h"
+
+#include "favorites/FavoritesFolder.h"
+#include "favorites/NameOrder.h"
+#include "favorites/ShortcutWriter.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+
+namespace favorites {
+
+std::vector<FavoriteItem> ListFavoriteItems(const std::string& folder, bool withShortcuts) {
+    std::vector<std::pair<NameKey, FavoriteItem>> folders, shortcuts;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        std::error_code typeError;
+        if (it->is_directory(typeError)) {
+            folders.push_back({MakeNameKey(name), {name, it->path().string(), true}});
+        } else if (withShortcuts && !IsHiddenName(name) && name.ends_with(".url")) {
+            std::string label = name.substr(0, name.size() - 4);
+            shortcuts.push_back({MakeNameKey(label), {label, it->path().string(), false}});
+        }
+    }
+    const auto byKey = [](const auto& a, const auto& b) { return a.first < b.first; };
+    std::ranges::stable_sort(folders, byKey);
+    std::ranges::stable_sort(shortcuts, byKey);
+    std::vector<FavoriteItem> items;
+    for (auto* group : {&folders, &shortcuts}) {
+        for (auto& [key, item] : *group) {
+            items.push_back(std::move(item));
+        }
+    }
+    return items;
+}
+
+std::string MakeNewFolder(const std::string& parent, const std::string& name) {
+    const std::string safe = SafeShortcutName(name);
+    if (safe.empty()) {
+        return {};
+    }
+    for (int number = 1; number < 1000; ++number) {
+        const std::string path =
+            parent + "/" + safe + (number == 1 ? "" : " (" + std::to_string(number) + ")");
+        if (mkdir(path.c_str(), 0755) == 0) {
+            return path;
+        }
+        if (errno != EEXIST) {
+            return {};
+        }
+    }
+    return {};
+}
+
+MoveResult MoveFavorite(const std::string& from, const std::string& to) {
+    if (from == to) {
+        return MoveResult::Moved;
+    }
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return MoveResult::Moved;
+    }
+    return errno == EEXIST ? MoveResult::Exists : MoveResult::Failed;
+}
+
+}  // namespace favorites

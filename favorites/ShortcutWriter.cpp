@@ -1,0 +1,190 @@
+#include "favorites/ShortcutWriter.h"
+
+#include "favorites/TextCodec.h"
+
+#include <fcntl.h>
+#include <idn2.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <memory>
+
+namespace favorites {
+namespace {
+
+constexpr std::size_t kNameLimit = 255 - 4;  // a file name's bytes, less ".url"
+constexpr std::string_view kRefused = "\\:*?\"<>|/";
+
+std::string PercentEncoded(std::string_view text) {
+    constexpr std::string_view kHex = "0123456789ABCDEF";
+    std::string out;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte <= 0x20 || byte >= 0x7F) {
+            out += '%';
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0xF];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+struct IdnFree {
+    void operator()(char* text) const { idn2_free(text); }
+};
+
+std::string AsciiHost(std::string_view host) {
+    if (std::ranges::all_of(host, [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        return std::string(host);
+    }
+    char* converted = nullptr;
+    const std::string input(host);
+    if (IsValidUtf8(host) &&
+        idn2_to_ascii_8z(input.c_str(), &converted, IDN2_NONTRANSITIONAL) == IDN2_OK) {
+        const std::unique_ptr<char, IdnFree> owned(converted);
+        return owned.get();
+    }
+    return PercentEncoded(host);
+}
+
+bool IsDeviceName(std::string_view name) {
+    std::string stem(name.substr(0, name.find('.')));
+    std::ranges::transform(stem, stem.begin(),
+                           [](char c) { return c >= 'a' && c <= 'z' ? char(c - 32) : c; });
+    for (const char* device : {"CON", "PRN", "AUX", "NUL"}) {
+        if (stem == device) {
+            return true;
+        }
+    }
+    return stem.size() == 4 && (stem.starts_with("COM") || stem.starts_with("LPT")) &&
+           stem[3] >= '1' && stem[3] <= '9';
+}
+
+std::string_view TrimDotsAndBlanks(std::string_view text) {
+    constexpr std::string_view kTrimmed = ". ";
+    const std::size_t first = text.find_first_not_of(kTrimmed);
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    return text.substr(first, text.find_last_not_of(kTrimmed) - first + 1);
+}
+
+// Cuts UTF-8 text at most at `limit` bytes without splitting a character.
+std::string_view CutAtCharacter(std::string_view text, std::size_t limit) {
+    if (text.size() <= limit) {
+        return text;
+    }
+    std::size_t cut = limit;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
+        --cut;
+    }
+    return text.substr(0, cut);
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t put = write(fd, bytes.data(), bytes.size());
+        if (put < 0 && errno == EINTR) {
+            continue;
+        }
+        if (put <= 0) {
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(put));
+    }
+    return true;
+}
+
+void SyncFolder(const std::string& folder) {
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        fsync(fd);
+        close(fd);
+    }
+}
+
+// Moves the temporary file to its name; without `replace`, only if the name is free.
+WriteResult MoveIntoPlace(const std::string& from, const std::string& to, bool replace) {
+    if (replace) {
+        return rename(from.c_str(), to.c_str()) == 0 ? WriteResult::Written : WriteResult::Failed;
+    }
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return WriteResult::Written;
+    }
+    if (errno == EEXIST) {
+        return WriteResult::Exists;
+    }
+    return WriteResult::Failed;
+}
+
+}  // namespace
+
+std::string AsciiUrl(std::string_view url) {
+    const std::size_t scheme = url.find("://");
+    if (scheme == std::string_view::npos) {
+        return PercentEncoded(url);
+    }
+    const std::size_t authorityStart = scheme + 3;
+    const std::size_t authorityEnd = std::min(url.find_first_of("/?#", authorityStart), url.size());
+    const std::string_view authority = url.substr(authorityStart, authorityEnd - authorityStart);
+    const std::size_t at = authority.rfind('@');
+    const std::string_view userinfo =
+        at == std::string_view::npos ? "" : authority.substr(0, at + 1);
+    std::string_view hostPort = authority.substr(userinfo.size());
+    std::string_view port;
+    if (const std::size_t colon = hostPort.rfind(':');
+        colon != std::string_view::npos && !hostPort.starts_with('[')) {
+        port = hostPort.substr(colon);
+        hostPort = hostPort.substr(0, colon);
+    }
+    return PercentEncoded(url.substr(0, authorityStart)) + PercentEncoded(userinfo) +
+           AsciiHost(hostPort) + PercentEncoded(port) + PercentEncoded(url.substr(authorityEnd));
+}
+
+std::string SafeShortcutName(std::string_view name) {
+    std::string safe;
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        safe += byte < 0x20 || byte == 0x7F || kRefused.find(c) != std::string_view::npos ? '_' : c;
+    }
+    std::string_view kept = TrimDotsAndBlanks(safe);
+    kept = TrimDotsAndBlanks(CutAtCharacter(kept, kNameLimit - 1));
+    std::string result(kept);
+    if (IsDeviceName(result)) {
+        result += '_';
+    }
+    return result;
+}
+
+WriteResult WriteShortcut(const std::string& folder, const std::string& name, std::string_view url,
+                          bool replace) {
+    if (name.empty() || name.find('/') != std::string::npos) {
+        return WriteResult::Failed;
+    }
+    const std::string target = folder + "/" + name + ".url";
+    // Hidden, so that a file left over by a crash shows in no menu.
+    std::string temporary = folder + "/.tabrino-shortcut-XXXXXX";
+    const int fd = mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) {
+        return WriteResult::Failed;
+    }
+    const std::string content = "[InternetShortcut]\r\nURL=" + AsciiUrl(url) + "\r\n";
+    const bool written = fchmod(fd, 0644) == 0 && WriteAll(fd, content) && fsync(fd) == 0;
+    const bool closed = close(fd) == 0;
+    const WriteResult result =
+        written && closed ? MoveIntoPlace(temporary, target, replace) : WriteResult::Failed;
+    if (result == WriteResult::Written) {
+        SyncFolder(folder);
+    } else {
+        unlink(temporary.c_str());
+    }
+    return result;
+}
+
+}  // namespace favorites

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace favorites {
+
+// A URL as plain ASCII, so that any reader of the file can open it: a non-ASCII host in its
+// punycode form, every other byte outside printable ASCII (blanks and line breaks included)
+// percent-encoded.
+std::string AsciiUrl(std::string_view url);
+
+// A name that can be a shortcut's file name here and on a synced Windows disk: "/", NUL, the
+// control characters and \ : * ? " < > | become "_", leading and trailing dots and blanks go
+// (a leading dot would hide it), the devices' names (CON, NUL, COM1...) get a "_", and it is cut
+// at a character to leave room for ".url". Empty when nothing is left.
+std::string SafeShortcutName(std::string_view name);
+
+enum class WriteResult { Written, Exists, Failed };
+
+// Writes "<folder>/<name>.url" holding the URL in ASCII, all at once: a temporary file beside
+// it is written, flushed to disk and renamed over the name, so a reader never sees half a file
+// and a symbolic link there is replaced, not followed. An existing name is kept and reported
+// unless `replace` is set.
+WriteResult WriteShortcut(const std::string& folder, const std::string& name, std::string_view url,
+                          bool replace);
+
+}  // namespace favorites

@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+#include <wx/frame.h>
+#include <wx/menu.h>
+#include <wx/uiaction.h>
+
+#include <string>
+#include <vector>
+
+#include "TempFolder.h"
+#include "favorites/FavoriteMenu.h"
+#include "favorites/FavoriteMenuUi.h"
+#include "res/ResourceIds.h"
+#include "tests/support/common/WxTestEnvironment.h"
+
+namespace favorites {
+namespace {
+
+using test::TempFolder;
+
+std::string Shortcut(const std::string& url) {
+    return "[InternetShortcut]\r\nURL=" + url + "\r\n";
+}
+
+std::vector<wxString> Labels(const wxMenu& menu) {
+    std::vector<wxString> labels;
+    for (const wxMenuItem* item : menu.GetMenuItems()) {
+        labels.push_back(item->GetItemLabel());
+    }
+    return labels;
+}
+
+TEST(FavoriteMenuUiTest, LabelsKeepMnemonicsAndShowUnderscoresAndTabs) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Q&A", "Q&A"},  {"R&&D", "R&&D"}, {"snake_case", "snake_case"},
+        {"a\tb", "a b"}, {"新浪", "新浪"}, {"", " "},
+    };
+    wxMenu menu;
+    for (const auto& [name, label] : cases) {
+        EXPECT_EQ(FavoriteMenuLabel(name), wxString::FromUTF8(label)) << name;
+        // What the item shows: "&" marks a mnemonic, "&&" one ampersand, "_" stays as it is.
+        menu.Append(wxID_ANY, FavoriteMenuLabel(name));
+    }
+    const std::vector<wxString> shown = [&] {
+        std::vector<wxString> texts;
+        for (const wxMenuItem* item : menu.GetMenuItems()) {
+            texts.push_back(item->GetItemLabelText());
+        }
+        return texts;
+    }();
+    const std::vector<wxString> expected = {
+        "QA", "R&D", "snake_case", "a b", wxString::FromUTF8("新浪"), " "};
+    EXPECT_EQ(shown, expected);
+}
+
+TEST(FavoriteMenuUiTest, TopLevelIsTheFavorityPopupWithCommandsFromTheModel) {
+    const TempFolder folder;
+    folder.Write("b.url", Shortcut("http://b/"));
+    folder.Write("A.url", Shortcut("http://a/"));
+    folder.Write("网站/x.url", Shortcut("http://x/"));
+    const FavoriteMenu model = BuildFavoriteMenuModel(folder.Path());
+    const std::unique_ptr<wxMenu> menu = MakeFavoriteMenu(model);
+    EXPECT_EQ(Labels(*menu), (std::vector<wxString>{wxString::FromUTF8("网站"), "A", "b"}));
+    EXPECT_EQ(menu->FindItem(res::ID_FAVORITES_PLACEHOLDER), nullptr);
+    EXPECT_NE(menu->GetMenuItems()[0]->GetSubMenu(), nullptr);
+    EXPECT_EQ(menu->GetMenuItems()[1]->GetId(), res::ID_FAVORITE_FIRST);
+    EXPECT_EQ(menu->GetMenuItems()[2]->GetId(), res::ID_FAVORITE_FIRST + 1);
+    EXPECT_EQ(MakeFavoriteMenu(FavoriteMenu{})->GetMenuItemCount(), 0u);
+}
+
+TEST(FavoriteMenuUiTest, ShortcutsPastTheFirstRangeCarryFurtherCommands) {
+    FavoriteMenu model;
+    for (std::size_t i = 0; i < 600; ++i) {
+        FavoriteMenuEntry entry;
+        entry.label = "s" + std::to_string(i);
+        entry.index = i;
+        model.entries.push_back(entry);
+        model.favoriteUrls.push_back("http://s/" + std::to_string(i));
+    }
+    const std::unique_ptr<wxMenu> menu = MakeFavoriteMenu(model);
+    ASSERT_EQ(menu->GetMenuItemCount(), 600u);
+    const wxMenuItem* const last = menu->GetMenuItems()[599];
+    EXPECT_EQ(last->GetId(), res::ID_FAVORITE_MORE_FIRST + 87);
+    EXPECT_TRUE(last->IsEnabled());
+    EXPECT_EQ(FavoriteUrlForCommand(model.favoriteUrls, last->GetId()), "http://s/599");
+}
+
+// A sub-menu opened with the keyboard shows its folder's entries, and its own sub-menu too.
+TEST(FavoriteMenuUiTest, SubMenusHoldTheirEntriesWhenTheyOpen) {
+    const TempFolder folder;
+    folder.Write("甲/乙/deep.url", Shortcut("http://deep/"));
+    folder.Write("甲/one.url", Shortcut("http://one/"));
+    const std::unique_ptr<wxMenu> menu = MakeFavoriteMenu(BuildFavoriteMenuModel(folder.Path()));
+    wxMenu* const outer = menu->GetMenuItems()[0]->GetSubMenu();
+    ASSERT_NE(outer, nullptr);
+
+    wxFrame* const frame = testsupport::WxTestEnvironment::Frame();
+    frame->Raise();
+    std::vector<wxString> outerLabels, innerLabels;
+    bool chosen = false;
+    frame->Bind(wxEVT_MENU, [&](wxCommandEvent& event) {
+        chosen = event.GetId() == res::ID_FAVORITE_FIRST + 1;
+    });
+    // Down to the folder, right into it and into its sub-folder (a sub-menu opened by key has its
+    // first entry selected), then choose the shortcut there.
+    menu->Bind(wxEVT_MENU_OPEN, [&](wxMenuEvent& event) {
+        event.Skip();
+        wxMenu* const opened = event.GetMenu();
+        frame->CallAfter([&, opened] {
+            wxUIActionSimulator keys;
+            if (opened == menu.get()) {
+                keys.Char(WXK_DOWN);
+                keys.Char(WXK_RIGHT);
+            } else if (opened == outer) {
+                outerLabels = Labels(*outer);
+                keys.Char(WXK_RIGHT);
+            } else if (opened != nullptr) {
+                innerLabels = Labels(*opened);
+                keys.Char(WXK_RETURN);
+            }
+        });
+    });
+    frame->PopupMenu(menu.get(), 10, 10);
+    testsupport::PumpUntil([&] { return chosen; });
+    EXPECT_EQ(outerLabels, (std::vector<wxString>{wxString::FromUTF8("乙"), "one"}));
+    EXPECT_EQ(innerLabels, (std::vector<wxString>{"deep"}));
+    EXPECT_TRUE(chosen);
+}
+
+}  // namespace
+}  // namespace favorites
