@@ -11,7 +11,7 @@ namespace {
 
 std::string ReadValue(wxFileConfig& config, const char* key, const std::string& fallback) {
     wxString value;
-    if (!config.Read(key, &value) || value.Trim().Trim(false).empty()) {
+    if (!config.Read(wxString::FromUTF8(key), &value) || value.Trim().Trim(false).empty()) {
         return fallback;
     }
     return value.utf8_string();
@@ -42,8 +42,8 @@ bool BrowserSettings::Save(const std::string& path) const {
     }
     wxFileConfig config(wxEmptyString, wxEmptyString, wxString::FromUTF8(path), wxEmptyString,
                         wxCONFIG_USE_LOCAL_FILE);
-    config.Write("StartPage", wxString::FromUTF8(startPage));
-    config.Write("SearchPage", wxString::FromUTF8(searchPage));
+    config.Write(wxASCII_STR("StartPage"), wxString::FromUTF8(startPage));
+    config.Write(wxASCII_STR("SearchPage"), wxString::FromUTF8(searchPage));
     return config.Flush();
 }
 
