@@ -1,6 +1,7 @@
 #include "frame/MainFrame.h"
 
 #include <wx/animate.h>
+#include <wx/dialog.h>
 #include <wx/mstream.h>
 #include <wx/sizer.h>
 #include <wx/utils.h>
@@ -325,13 +326,33 @@ bool CMainFrame::TranslateAccelerator(const platform::KeyStroke& key) {
     return true;
 }
 
+namespace {
+
+bool AnyModalDialogShown() {
+    for (const wxWindow* window : wxTopLevelWindows) {
+        const auto* const dialog = wxDynamicCast(window, wxDialog);
+        if (dialog != nullptr && dialog->IsModal()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 void CMainFrame::OnButtonReleased(int button, int screenX, int screenY) {
-    if (button != 1 || animation == nullptr || !animation->IsShownOnScreen()) {
+    // A modal dialog may belong to the current page, which must outlive the dialog's loop.
+    if (button != 1 || animation == nullptr || !animation->IsShownOnScreen() ||
+        AnyModalDialogShown()) {
         return;
     }
     if (animation->GetScreenRect().Contains(screenX, screenY)) {
         // After the release has been delivered: closing may destroy the window it went to.
-        CallAfter([this] { CloseCurrentPage(); });
+        CallAfter([this] {
+            if (!AnyModalDialogShown()) {
+                CloseCurrentPage();
+            }
+        });
     }
 }
 
