@@ -1,7 +1,7 @@
 #include "frame/MainFrame.h"
 
 #include <wx/animate.h>
-#include <wx/dialog.h>
+#include <wx/modalhook.h>
 #include <wx/mstream.h>
 #include <wx/sizer.h>
 #include <wx/utils.h>
@@ -328,14 +328,27 @@ bool CMainFrame::TranslateAccelerator(const platform::KeyStroke& key) {
 
 namespace {
 
-bool AnyModalDialogShown() {
-    for (const wxWindow* window : wxTopLevelWindows) {
-        const auto* const dialog = wxDynamicCast(window, wxDialog);
-        if (dialog != nullptr && dialog->IsModal()) {
-            return true;
-        }
+// Counts the modal dialogs running: the toolkit's own file and message dialogs are no
+// top-level windows of wx, but every modal dialog passes through the hook.
+class ModalDialogCount : public wxModalDialogHook {
+  public:
+    ModalDialogCount() { Register(); }
+    bool Any() const { return running > 0; }
+
+  private:
+    int Enter(wxDialog*) override {
+        ++running;
+        return wxID_NONE;
     }
-    return false;
+    void Exit(wxDialog*) override { --running; }
+
+    int running = 0;
+};
+
+ModalDialogCount modalDialogs;
+
+bool AnyModalDialogShown() {
+    return modalDialogs.Any();
 }
 
 }  // namespace
