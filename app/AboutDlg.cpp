@@ -76,7 +76,7 @@ void CAboutDlg::OnInitDialog(wxInitDialogEvent& event) {
     if (link == nullptr) {
         return;
     }
-    link->SetTarget("mailto:" + res::TemplateText(res::kContactAddress));
+    link->SetTarget(wxASCII_STR("mailto:") + res::TemplateText(res::kContactAddress));
     link->ChangeStyle(CZtHyperLink::LINK_UNDERLINE, 0, true);
 }
 

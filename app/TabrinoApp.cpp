@@ -55,7 +55,7 @@ void CTabrinoApp::SetCommandLine(int argc, char** argv) {
 CTabrinoApp::CTabrinoApp() {
     wxSetAssertHandler(LogAssert);
     SetAppName(wxString::FromUTF8(res::LoadString(res::AFX_IDS_APP_TITLE).value_or("Tabrino")));
-    SetVendorName("Zentrop");
+    SetVendorName(wxASCII_STR("Zentrop"));
 }
 
 CTabrinoApp::~CTabrinoApp() = default;

@@ -40,7 +40,7 @@ class CZtHyperLink : public wxControl {
     // wxALIGN_CENTRE_VERTICAL in style place the text, as in a static.
     bool Create(wxWindow* parent, wxWindowID id, const wxString& label,
                 const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
-                long style = 0, const wxString& name = "ZtHyperLink");
+                long style = 0, const wxString& name = wxASCII_STR("ZtHyperLink"));
     // Takes the place of an existing static: its parent, id, rectangle, text, font, alignment
     // and place in the tab order. The static is destroyed. False when there is none, or when
     // this link has a window already.

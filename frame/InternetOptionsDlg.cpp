@@ -164,7 +164,7 @@ void CInternetOptionsDlg::OnUseCurrentPage(wxCommandEvent& event) {
 }
 
 void CInternetOptionsDlg::OnUseDefaultPage(wxCommandEvent& event) {
-    startPage->SetValue(browser::BrowserSettings::kBuiltInStartPage);
+    startPage->SetValue(Text(browser::BrowserSettings::kBuiltInStartPage));
 }
 
 void CInternetOptionsDlg::OnClearHistory(wxCommandEvent& event) {

@@ -1,6 +1,7 @@
 #include "frame/MainFrame.h"
 
 #include <wx/animate.h>
+#include <wx/modalhook.h>
 #include <wx/mstream.h>
 #include <wx/sizer.h>
 #include <wx/utils.h>
@@ -342,13 +343,46 @@ bool CMainFrame::TranslateAccelerator(const platform::KeyStroke& key) {
     return true;
 }
 
+namespace {
+
+// Counts the modal dialogs running: the toolkit's own file and message dialogs are no
+// top-level windows of wx, but every modal dialog passes through the hook.
+class ModalDialogCount : public wxModalDialogHook {
+  public:
+    ModalDialogCount() { Register(); }
+    bool Any() const { return running > 0; }
+
+  private:
+    int Enter(wxDialog*) override {
+        ++running;
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override { --running; }
+
+    int running = 0;
+};
+
+ModalDialogCount modalDialogs;
+
+bool AnyModalDialogShown() {
+    return modalDialogs.Any();
+}
+
+}  // namespace
+
 void CMainFrame::OnButtonReleased(int button, int screenX, int screenY) {
-    if (button != 1 || animation == nullptr || !animation->IsShownOnScreen()) {
+    // A modal dialog may belong to the current page, which must outlive the dialog's loop.
+    if (button != 1 || animation == nullptr || !animation->IsShownOnScreen() ||
+        AnyModalDialogShown()) {
         return;
     }
     if (animation->GetScreenRect().Contains(screenX, screenY)) {
         // After the release has been delivered: closing may destroy the window it went to.
-        CallAfter([this] { CloseCurrentPage(); });
+        CallAfter([this] {
+            if (!AnyModalDialogShown()) {
+                CloseCurrentPage();
+            }
+        });
     }
 }
 

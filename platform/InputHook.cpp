@@ -87,6 +87,20 @@ Hooks* HooksFor(GdkEvent* event) {
     return found != Attached().end() ? &found->second : nullptr;
 }
 
+// A modal window of the program (a wx dialog or one the toolkit runs itself, such as the print
+// dialog) other than the event's own window holds the input: the toolkit will not deliver the
+// event, so nobody else may act on it either.
+bool HeldByOtherModal(GdkEvent* event) {
+    GtkWidget* const grab = gtk_grab_get_current();
+    GtkWidget* const widget = gtk_get_event_widget(event);
+    if (grab == nullptr || widget == nullptr) {
+        return false;
+    }
+    GtkWidget* const holder = gtk_widget_get_toplevel(grab);
+    return holder != gtk_widget_get_toplevel(widget) && GTK_IS_WINDOW(holder) &&
+           gtk_window_get_modal(GTK_WINDOW(holder));
+}
+
 bool Filter(GdkEvent* event) {
     Hooks* const hooks = HooksFor(event);
     if (hooks == nullptr) {
@@ -96,7 +110,7 @@ bool Filter(GdkEvent* event) {
         const KeyStroke stroke{WxModifiers(event->key.state), WxKeyCode(event->key.keyval)};
         return stroke.keyCode != 0 && hooks->keys(stroke);
     }
-    if (event->type == GDK_BUTTON_RELEASE && hooks->releases) {
+    if (event->type == GDK_BUTTON_RELEASE && hooks->releases && !HeldByOtherModal(event)) {
         // Copied first: the observer may change the window tree.
         const auto observer = hooks->releases;
         observer(static_cast<int>(event->button.button), static_cast<int>(event->button.x_root),

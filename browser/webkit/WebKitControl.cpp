@@ -29,18 +29,19 @@ wxString SuggestedFileName(WebKitWebView* view) {
         name = wxFileName(wxString::FromUTF8(uri != nullptr ? uri : ""), wxPATH_UNIX).GetName();
     }
     if (name.empty()) {
-        name = "index";
+        name = wxASCII_STR("index");
     }
     // Characters that file systems or file managers refuse.
-    for (const wxUniChar bad : wxString("/\\:*?\"<>|")) {
-        name.Replace(wxString(bad), "_");
+    for (const wxUniChar bad : wxASCII_STR("/\\:*?\"<>|")) {
+        name.Replace(wxString(bad), wxASCII_STR("_"));
     }
-    return name + ".html";
+    return name + wxASCII_STR(".html");
 }
 
 void ReportSaved(bool saved) {
     if (!saved) {
-        wxMessageBox("无法保存网页。", "另存为", wxOK | wxICON_ERROR);
+        wxMessageBox(wxString::FromUTF8("无法保存网页。"), wxString::FromUTF8("另存为"),
+                     wxOK | wxICON_ERROR);
     }
 }
 
@@ -249,16 +250,17 @@ void WebKitControl::SaveAs() {
     if (!view || !view->HasDocument()) {
         return;
     }
-    wxFileDialog dialog(host, "另存为", wxEmptyString, SuggestedFileName(view->View()),
-                        "网页，仅HTML (*.html)|*.html|网页，单个文件 (*.mhtml)|*.mhtml",
-                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    wxFileDialog dialog(
+        host, wxString::FromUTF8("另存为"), wxEmptyString, SuggestedFileName(view->View()),
+        wxString::FromUTF8("网页，仅HTML (*.html)|*.html|网页，单个文件 (*.mhtml)|*.mhtml"),
+        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (dialog.ShowModal() != wxID_OK || !view) {
         return;
     }
     const bool single = dialog.GetFilterIndex() == kSingleFile;
     wxFileName file(dialog.GetPath());
     if (!file.HasExt()) {
-        file.SetExt(single ? "mhtml" : "html");
+        file.SetExt(wxASCII_STR(single ? "mhtml" : "html"));
     }
     const std::string path = file.GetFullPath().utf8_string();
     if (single) {

@@ -54,7 +54,8 @@ TEST(AboutDlgTest, ShowsTheTemplateWithAMailLink) {
     bool productLine = false;
     bool rightsLabel = false;
     for (const wxWindow* child : box.GetChildren()) {
-        if (const auto* text = wxDynamicCast(child, wxStaticText)) {
+        // Not wxDynamicCast: its macro casts down before it checks the class.
+        if (const auto* text = dynamic_cast<const wxStaticText*>(child)) {
             productLine = productLine || text->GetLabelText() == Text(res::kProductLine);
             rightsLabel = rightsLabel || text->GetLabelText() == Text(res::kRightsHolderLabel);
         }

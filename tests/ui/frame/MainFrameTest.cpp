@@ -1,5 +1,7 @@
 // The main frame's settings, title rule, layout and mouse rule on the animated icon.
 #include <wx/animate.h>
+#include <wx/app.h>
+#include <wx/dialog.h>
 
 #include "FrameFixture.h"
 #include "kit/CCJFlatTabCtrl.h"
@@ -98,6 +100,23 @@ TEST_P(AnimationClickTest, ReleaseOverTheIconClosesTheCurrentPage) {
     testsupport::PumpUntil([&] { return Pages().GetPageCount() == expected; },
                            std::chrono::seconds(3));
     EXPECT_EQ(Pages().GetPageCount(), expected);
+}
+
+// A page's own dialog may be the one running: no page goes while any modal dialog is up,
+// neither at the release nor when the close would come due after the dialog's end.
+TEST_F(FrameTest, ReleaseOverTheIconUnderAModalDialogClosesNothing) {
+    MakeFrame();
+    OpenPagesUntil(2);
+    const wxPoint icon = frame->animation->GetScreenRect().GetPosition() + wxPoint(10, 10);
+    const wxPoint away = Pages().GetScreenRect().GetPosition() + wxPoint(300, 200);
+    wxDialog dialog(frame, wxID_ANY, wxString::FromUTF8("对话框"), away, wxSize(200, 100));
+    dialog.CallAfter([&] {
+        XInput("mousemove " + std::to_string(icon.x) + " " + std::to_string(icon.y) + " click 1");
+        dialog.EndModal(wxID_CANCEL);
+    });
+    ASSERT_EQ(dialog.ShowModal(), wxID_CANCEL);
+    testsupport::PumpUntil([] { return !wxTheApp->HasPendingEvents(); }, std::chrono::seconds(1));
+    EXPECT_EQ(Pages().GetPageCount(), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(
