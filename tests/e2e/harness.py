@@ -273,9 +273,21 @@ class XSession:
         self.home = os.path.join(root, "home")
         self._processes = []
         self.env = self._environment()
-        self.display = self._start_xvfb(size)
-        self.env["DISPLAY"] = self.display
-        self._start_window_manager()
+        self._start_display(size)
+
+    def _start_display(self, size, attempts=3):
+        # Servers started side by side now and then settle on one display number, and the
+        # window manager of the loser never comes up: start over on a fresh server then.
+        for attempt in range(attempts):
+            self.display = self._start_xvfb(size)
+            self.env["DISPLAY"] = self.display
+            try:
+                self._start_window_manager()
+                return
+            except WaitTimeout:
+                if attempt == attempts - 1:
+                    raise
+                self.close()
 
     def _environment(self):
         env = {k: v for k, v in os.environ.items()
@@ -331,10 +343,15 @@ class XSession:
         return f":{number.decode().strip()}"
 
     def _start_window_manager(self):
-        self._spawn(["openbox", "--sm-disable"], "openbox")
-        wait_for(lambda: "window id" in self.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"],
-                                                 check=False),
-                 what="openbox to manage the screen")
+        openbox = self._spawn(["openbox", "--sm-disable"], "openbox")
+
+        def managed():
+            if openbox.poll() is not None:
+                raise WaitTimeout(f"openbox ended with status {openbox.returncode}")
+            return "window id" in self.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"],
+                                           check=False)
+
+        wait_for(managed, timeout=DEFAULT_TIMEOUT / 2, what="openbox to manage the screen")
 
     def start_notification_area(self):
         """A notification area host at the bottom right of the screen; returns its process,
