@@ -46,7 +46,8 @@ class FolderTreeImages : public wxModule {
   private:
     static wxBitmap FirstIcon(std::initializer_list<wxArtID> names, const wxSize& size) {
         for (const wxArtID& name : names) {
-            if (const wxBitmap icon = wxArtProvider::GetBitmap(name, wxART_OTHER, size);
+            if (const wxBitmap icon =
+                    wxArtProvider::GetBitmap(name, wxASCII_STR(wxART_OTHER), size);
                 icon.IsOk()) {
                 return icon;
             }
@@ -57,9 +58,9 @@ class FolderTreeImages : public wxModule {
     static std::unique_ptr<wxImageList> Make() {
         const wxSize size(16, 16);
         const wxBitmap icons[] = {
-            FirstIcon({wxART_FOLDER}, size),
-            FirstIcon({wxART_FOLDER_OPEN, wxART_FOLDER}, size),
-            FirstIcon({"text-html", wxART_NORMAL_FILE}, size),
+            FirstIcon({wxASCII_STR(wxART_FOLDER)}, size),
+            FirstIcon({wxASCII_STR(wxART_FOLDER_OPEN), wxASCII_STR(wxART_FOLDER)}, size),
+            FirstIcon({wxASCII_STR("text-html"), wxASCII_STR(wxART_NORMAL_FILE)}, size),
         };
         auto list =
             std::make_unique<wxImageList>(size.x, size.y, true, static_cast<int>(std::size(icons)));
