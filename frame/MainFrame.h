@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "pages/PageHost.h"
 #include "platform/RendezvousListener.h"
 #include "res/ResourceIds.h"
 
+class CAddressBox;
 class CCJFlatTabCtrl;
 class CCJMenuBar;
 class CCJReBar;
@@ -20,11 +22,12 @@ class CContainerView;
 class CIEView;
 class CTabrinoDoc;
 class CView;
+class CViewManView;
 class CZtSystemTray;
 class HandOffReceiver;
 class PlacementTracker;
+class TabController;
 class wxAnimationCtrl;
-class CAddressBox;
 class wxFindDialogEvent;
 class wxFindReplaceDialog;
 class wxNotifyEvent;
@@ -34,8 +37,9 @@ struct KeyStroke;
 class UrlHistory;
 }  // namespace platform
 
-// The application's one top-level window: bars, page container, title rule, tabs.
-class CMainFrame : public wxFrame, public platform::RendezvousHandler {
+// The application's one top-level window: bars, page container, title rule, tabs. Its pages
+// see it only as their PageHost.
+class CMainFrame : public wxFrame, public PageHost, public platform::RendezvousHandler {
     wxDECLARE_DYNAMIC_CLASS(CMainFrame);
 
   public:
@@ -48,30 +52,25 @@ class CMainFrame : public wxFrame, public platform::RendezvousHandler {
     // Makes the window, its view of the given class, and every bar. False when a step that
     // the window cannot do without failed.
     bool LoadFrame(CTabrinoDoc* document, wxClassInfo* viewClass);
-    // Runs the view's initial update, once the frame and the document are set up.
+    // Opens the first page, once the frame and the document are set up.
     void InitialUpdateFrame();
 
-    CContainerView* GetContainer() const { return container; }
     CIEView* GetActivePage() const;
-    CView* GetActiveView() const { return activeView; }
-    void SetActiveView(CView* view, bool notify);
 
-    void SetPageTitle(const std::string& text);
-    void SetZoomCode(int code) { zoomCode = code; }
-    void SetBackEnabled(bool enabled) { backEnabled = enabled; }
-    void SetForwardEnabled(bool enabled) { forwardEnabled = enabled; }
-    void SetAddressText(const std::string& text);
-    void SetTabTextByPage(CView* page, const std::string& text);
-    void SetMessageText(const std::string& text);
-    // The addresses typed and pages visited, behind the address box's suggestions; null
-    // when no history could be kept.
-    platform::UrlHistory* GetHistory() const { return history.get(); }
+    // What the window shows for the active page.
+    void SetPageTitle(const std::string& text) override;
+    void SetZoomCode(int code) override { zoomCode = code; }
+    void SetBackEnabled(bool enabled) override { backEnabled = enabled; }
+    void SetForwardEnabled(bool enabled) override { forwardEnabled = enabled; }
+    void SetAddressText(const std::string& text) override;
+    void SetTabTextByPage(CView* page, const std::string& text) override;
+    void SetMessageText(const std::string& text) override;
+    platform::UrlHistory* GetHistory() const override { return history.get(); }
 
     void LoadPlacement();
     void SavePlacement();
 
-    // The one way every new page is made; null when none could be made.
-    CIEView* OnOpenPage();
+    CIEView* OnOpenPage() override;
     // True when a page was closed and others remain; false when the only page was replaced.
     bool CloseCurrentPage();
     void CloseAllPages();
@@ -83,23 +82,19 @@ class CMainFrame : public wxFrame, public platform::RendezvousHandler {
     // Opens the record's URL in a new page; always true.
     bool OnCopyData(const platform::CopyDataRecord& record) override;
 
-    // Members in their declaration order; the windows are owned by their parents.
-    CCJStatusBar* statusBar = nullptr;
-    CCJToolBar* toolBar = nullptr;
-    wxAnimationCtrl* animation = nullptr;
-    CAddressBox* addressBar = nullptr;
-    CCJFlatTabCtrl* tabStrip = nullptr;
-    CCJReBar* reBar = nullptr;
-    bool activeNewWindow = true;
-    bool showTitle = true;
-    bool backEnabled = false;
-    bool forwardEnabled = false;
-    std::string mainTitle;
-    std::unique_ptr<CZtSystemTray> tray;
-    int zoomCode = 21;
-    std::vector<std::string> favoriteUrls;
-    CCJMenuBar* menuBar = nullptr;
-    wxBitmap bandBitmap;
+    // The frame's parts and state, for the code that lays out or looks at the window.
+    CViewManView* GetPageManager() const;
+    CCJFlatTabCtrl* GetTabStrip() const { return tabStrip; }
+    CCJStatusBar* GetStatusPanes() const { return statusBar; }
+    CCJReBar* GetReBar() const { return reBar; }
+    CAddressBox* GetAddressBox() const { return addressBar; }
+    wxAnimationCtrl* GetAnimation() const { return animation; }
+    const wxBitmap& GetBandBitmap() const { return bandBitmap; }
+    bool ShowsPageTitle() const { return showTitle; }
+    bool ActivatesNewPages() const { return activeNewWindow; }
+    int GetZoomCode() const { return zoomCode; }
+    bool IsBackEnabled() const { return backEnabled; }
+    bool IsForwardEnabled() const { return forwardEnabled; }
 
   private:
     bool OnCreate(CTabrinoDoc* document, wxClassInfo* viewClass);
@@ -153,13 +148,31 @@ class CMainFrame : public wxFrame, public platform::RendezvousHandler {
     bool AddressBoxHasFocus() const;
     void LoadInActivePage(const wxString& text);
 
+    // The windows are owned by their parents.
+    CCJStatusBar* statusBar = nullptr;
+    CCJToolBar* toolBar = nullptr;
+    wxAnimationCtrl* animation = nullptr;
+    CAddressBox* addressBar = nullptr;
+    CCJFlatTabCtrl* tabStrip = nullptr;
+    CCJReBar* reBar = nullptr;
+    CCJMenuBar* menuBar = nullptr;
     CContainerView* container = nullptr;
-    CView* activeView = nullptr;
+
+    bool activeNewWindow = true;
+    bool showTitle = true;
+    bool backEnabled = false;
+    bool forwardEnabled = false;
+    std::string mainTitle;
+    int zoomCode = 21;
+    // The URLs behind the favourites menu's commands, by command index.
+    std::vector<std::string> favoriteUrls;
+    wxBitmap bandBitmap;
+
+    std::unique_ptr<TabController> tabs;
+    std::unique_ptr<CZtSystemTray> tray;
     std::unique_ptr<PlacementTracker> placement;
     std::unique_ptr<HandOffReceiver> handOff;
     std::unique_ptr<platform::UrlHistory> history;
     wxFindReplaceDialog* findDialog = nullptr;
     std::unique_ptr<wxFindReplaceData> findData;
-
-    wxDECLARE_EVENT_TABLE();
 };

@@ -1,9 +1,5 @@
 #include "pages/CView.h"
 
-#include <wx/toplevel.h>
-
-#include "frame/MainFrame.h"
-
 wxIMPLEMENT_ABSTRACT_CLASS(CView, wxWindow);
 
 bool CView::CreateView(wxWindow* parent, const CCreateContext& context, const wxRect& rect,
@@ -15,11 +11,8 @@ bool CView::CreateView(wxWindow* parent, const CCreateContext& context, const wx
         return false;
     }
     document = context.currentDoc;
+    host = context.host;
     return OnCreate(context);
-}
-
-CMainFrame* CView::GetParentMainFrame() const {
-    return dynamic_cast<CMainFrame*>(wxGetTopLevelParent(const_cast<CView*>(this)));
 }
 
 CView* CreateViewObject(wxClassInfo* viewClass) {

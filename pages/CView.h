@@ -3,15 +3,13 @@
 #include <wx/window.h>
 
 class CTabrinoDoc;
-class CMainFrame;
-class CView;
+class PageHost;
 
-// What a view needs to be made by class and attached to the document and frame.
+// What a view needs to be made by class and attached to the document and its window.
 struct CCreateContext {
     wxClassInfo* newViewClass = nullptr;
     CTabrinoDoc* currentDoc = nullptr;
-    CView* lastView = nullptr;
-    CMainFrame* currentFrame = nullptr;
+    PageHost* host = nullptr;
 };
 
 // Base of the document's views: a window with the view hooks the frame calls.
@@ -27,11 +25,12 @@ class CView : public wxWindow {
     virtual bool PreCreateWindow(long& style) { return true; }
     // Called once after the frame and the document are set up.
     virtual void OnInitialUpdate() {}
-    // Called by the frame when the view becomes, or stops being, its active view.
+    // Called when the view becomes, or stops being, the active page.
     virtual void OnActivateView(bool activate, CView* activated, CView* deactivated) {}
 
     CTabrinoDoc* GetDocument() const { return document; }
-    CMainFrame* GetParentMainFrame() const;
+    // The window the view lives in, as far as a page may see it.
+    PageHost* GetHost() const { return host; }
 
   protected:
     // Called right after the window exists, before CreateView returns; false fails creation.
@@ -39,6 +38,7 @@ class CView : public wxWindow {
 
   private:
     CTabrinoDoc* document = nullptr;
+    PageHost* host = nullptr;
 };
 
 // Makes a view object by its class information; null when the class is not a view.

@@ -1,10 +1,7 @@
 #pragma once
 
-#include <wx/string.h>
-
 #include "pages/CView.h"
 
-class CIEView;
 class CViewManView;
 
 // The frame's one view: holds the page manager, which fills it inside a thin border.
@@ -12,16 +9,11 @@ class CContainerView : public CView {
     wxDECLARE_DYNAMIC_CLASS(CContainerView);
 
   public:
-    CIEView* CreateBrowserPage();
-    bool ActivatePage(int index);
-    // Appends a tab for the page to the frame's tab strip.
-    void AddPageTab(const wxString& text, CView* page);
-    CView* GetActivePage() const;
+    CContainerView();
 
     CViewManView* GetViewManager() const { return viewManager; }
 
     bool PreCreateWindow(long& style) override;
-    void OnInitialUpdate() override;
 
   protected:
     bool OnCreate(const CCreateContext& context) override;
@@ -30,6 +22,4 @@ class CContainerView : public CView {
     void OnSize(wxSizeEvent& event);
 
     CViewManView* viewManager = nullptr;  // a child window, not owned
-
-    wxDECLARE_EVENT_TABLE();
 };

@@ -3,22 +3,21 @@
 #include <utility>
 
 #include "browser/TextSize.h"
-#include "frame/MainFrame.h"
-#include "pages/ViewManView.h"
+#include "pages/PageHost.h"
 #include "platform/DiagLog.h"
 #include "platform/UrlHistory.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(CIEView, CView);
 
-wxBEGIN_EVENT_TABLE(CIEView, CView) EVT_SIZE(CIEView::OnSize) wxEND_EVENT_TABLE()
+namespace {
+long long pagesMade = 0;
 
-    namespace {
-    long long pagesMade = 0;
-
-    using platform::DiagLog;
+using platform::DiagLog;
 }  // namespace
 
-CIEView::CIEView() : serial(++pagesMade) {}
+CIEView::CIEView() : serial(++pagesMade) {
+    Bind(wxEVT_SIZE, &CIEView::OnSize, this);
+}
 
 CIEView::~CIEView() = default;
 
@@ -30,7 +29,7 @@ bool CIEView::PreCreateWindow(long& style) {
 
 bool CIEView::OnCreate(const CCreateContext& context) {
     browser::ControlFactory* const factory = browser::InstalledControlFactory();
-    if (factory == nullptr) {
+    if (factory == nullptr || GetHost() == nullptr) {
         return false;
     }
     control = factory->Create(this, *this);
@@ -56,8 +55,7 @@ void CIEView::NavigateToTyped(const std::string& text) {
 }
 
 void CIEView::RecordVisit() {
-    CMainFrame* const frame = GetParentMainFrame();
-    platform::UrlHistory* const history = frame != nullptr ? frame->GetHistory() : nullptr;
+    platform::UrlHistory* const history = Host().GetHistory();
     const std::string location = control->GetLocationURL();
     if (history == nullptr || location.empty()) {
         return;
@@ -68,49 +66,32 @@ void CIEView::RecordVisit() {
     history->AddVisit(location, "");
 }
 
-bool CIEView::IsActiveAndVisible() const {
-    return isActive && IsShownOnScreen();
+int CIEView::GetZoomCode() const {
+    return browser::ZoomCodeForLevel(control->GetTextSizeLevel().value_or(0));
 }
 
 void CIEView::UpdateAddressBar() {
-    if (CMainFrame* const frame = GetParentMainFrame()) {
-        frame->SetAddressText(control->GetLocationURL());
-    }
+    Host().ShowAddress(*this, control->GetLocationURL());
 }
 
 void CIEView::ReportZoom() {
-    const int level = control->GetTextSizeLevel().value_or(0);
-    if (CMainFrame* const frame = GetParentMainFrame()) {
-        frame->SetZoomCode(browser::ZoomCodeForLevel(level));
-    }
+    Host().ShowTextSize(*this, GetZoomCode());
 }
 
 void CIEView::UpdateNavigationButtons() {
-    if (CMainFrame* const frame = GetParentMainFrame()) {
-        frame->SetBackEnabled(canGoBack);
-        frame->SetForwardEnabled(canGoForward);
-    }
-}
-
-void CIEView::SetTabTitle(const std::string& text) {
-    if (CMainFrame* const frame = GetParentMainFrame()) {
-        frame->SetTabTextByPage(this, text);
-    }
+    Host().ShowBackForward(*this, canGoBack, canGoForward);
 }
 
 void CIEView::OnActivateView(bool activate, CView* activated, CView* deactivated) {
-    if (activate && IsShownOnScreen()) {
-        UpdateAddressBar();
-        if (CMainFrame* const frame = GetParentMainFrame()) {
-            frame->SetPageTitle(title);
-        }
-        ReportZoom();
-        UpdateNavigationButtons();
-    }
     isActive = activate;
-    if (activate) {
-        DiagLog::Write("page-activated", {}, {{"page", serial}});
+    if (!activate) {
+        return;
     }
+    UpdateAddressBar();
+    Host().ShowTitle(*this, title);
+    ReportZoom();
+    UpdateNavigationButtons();
+    DiagLog::Write("page-activated", {}, {{"page", serial}});
 }
 
 void CIEView::OnBeforeNavigate2(const std::string& url, bool& cancel) {
@@ -118,12 +99,11 @@ void CIEView::OnBeforeNavigate2(const std::string& url, bool& cancel) {
     if (wxWindow* const manager = GetParent()) {
         FitControl(manager->GetClientSize());
     }
-    if (IsActiveAndVisible()) {
+    // A page behind the others keeps its title until its document names itself.
+    if (PageHost::IsFront(*this)) {
         UpdateAddressBar();
         title = url;
-        if (CMainFrame* const frame = GetParentMainFrame()) {
-            frame->SetPageTitle(url);
-        }
+        Host().ShowTitle(*this, url);
     }
     cancel = false;
 }
@@ -131,12 +111,7 @@ void CIEView::OnBeforeNavigate2(const std::string& url, bool& cancel) {
 void CIEView::OnNavigateComplete2(const std::string& url) {
     DiagLog::Write("navigate-complete", {{"url", url}}, {{"page", serial}});
     RecordVisit();
-    if (!IsActiveAndVisible()) {
-        return;
-    }
-    if (CMainFrame* const frame = GetParentMainFrame()) {
-        frame->SetPageTitle(title);
-    }
+    Host().ShowTitle(*this, title);
     UpdateAddressBar();
     ReportZoom();
 }
@@ -147,21 +122,17 @@ void CIEView::OnDocumentComplete(const std::string& url) {
 
 void CIEView::OnTitleChange(const std::string& text) {
     DiagLog::Write("title-change", {{"title", text}}, {{"page", serial}});
-    SetTabTitle(text);
+    Host().SetTabTextByPage(this, text);
     title = text;
     // A document without a title is named by its address; that is no title to remember.
     const std::string location = control->GetLocationURL();
-    if (CMainFrame* const frame = GetParentMainFrame();
-        frame != nullptr && frame->GetHistory() != nullptr && text != location) {
-        frame->GetHistory()->SetTitle(location, text);
+    if (platform::UrlHistory* const history = Host().GetHistory();
+        history != nullptr && text != location) {
+        history->SetTitle(location, text);
     }
     // The engine reports a document's title after its navigation completed, so the window
     // would otherwise keep showing the address until the next navigation.
-    if (IsActiveAndVisible()) {
-        if (CMainFrame* const frame = GetParentMainFrame()) {
-            frame->SetPageTitle(title);
-        }
-    }
+    Host().ShowTitle(*this, title);
 }
 
 void CIEView::OnCommandStateChange(long command, bool enable) {
@@ -170,14 +141,11 @@ void CIEView::OnCommandStateChange(long command, bool enable) {
     } else if (command == browser::kCommandBack) {
         canGoBack = enable;
     }
-    if (IsActiveAndVisible()) {
-        UpdateNavigationButtons();
-    }
+    UpdateNavigationButtons();
 }
 
 void CIEView::OnNewWindow2(browser::BrowserControl*& target, bool& cancel) {
-    CMainFrame* const frame = GetParentMainFrame();
-    CIEView* const page = frame != nullptr ? frame->OnOpenPage() : nullptr;
+    CIEView* const page = Host().OnOpenPage();
     if (page == nullptr) {
         // Without a page to hand back the request is dropped rather than given its own window.
         target = nullptr;
@@ -191,9 +159,7 @@ void CIEView::OnNewWindow2(browser::BrowserControl*& target, bool& cancel) {
 
 void CIEView::OnStatusTextChange(const std::string& text) {
     DiagLog::Write("status-text", {{"text", text}});
-    if (CMainFrame* const frame = GetParentMainFrame()) {
-        frame->SetMessageText(text);
-    }
+    Host().SetMessageText(text);
 }
 
 void CIEView::OnSize(wxSizeEvent& event) {

@@ -29,12 +29,8 @@ class CIEView : public CView, public browser::BrowserEvents {
     // Creation order of the page, from 1: names the page in the diagnostic log.
     long long GetSerial() const { return serial; }
 
-    // Part of the frame-facing state: frame updates happen only while active and visible.
-    bool IsActiveAndVisible() const;
-    void UpdateAddressBar();
-    void ReportZoom();
-    void UpdateNavigationButtons();
-    void SetTabTitle(const std::string& text);
+    // The text-size state the window shows for this page.
+    int GetZoomCode() const;
 
     bool PreCreateWindow(long& style) override;
     void OnInitialUpdate() override;
@@ -52,6 +48,10 @@ class CIEView : public CView, public browser::BrowserEvents {
     bool OnCreate(const CCreateContext& context) override;
 
   private:
+    PageHost& Host() const { return *GetHost(); }
+    void UpdateAddressBar();
+    void ReportZoom();
+    void UpdateNavigationButtons();
     void OnSize(wxSizeEvent& event);
     void FitControl(const wxSize& size);
     void RecordVisit();
@@ -63,6 +63,4 @@ class CIEView : public CView, public browser::BrowserEvents {
     bool canGoForward = false;
     bool typedNavigation = false;
     long long serial = 0;
-
-    wxDECLARE_EVENT_TABLE();
 };

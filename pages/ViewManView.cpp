@@ -1,23 +1,21 @@
 #include "pages/ViewManView.h"
 
-#include "frame/MainFrame.h"
-
 wxIMPLEMENT_DYNAMIC_CLASS(CViewManView, CView);
 
-wxBEGIN_EVENT_TABLE(CViewManView, CView) EVT_SIZE(CViewManView::OnSize) wxEND_EVENT_TABLE()
-
-    namespace {
-    // Pages are born outside the visible area, at the size of a small window.
-    const wxRect kNewPageRect(-800, -600, 800, 600);
+namespace {
+// Pages are born outside the visible area, at the size of a small window.
+const wxRect kNewPageRect(-800, -600, 800, 600);
 }  // namespace
 
+CViewManView::CViewManView() {
+    Bind(wxEVT_SIZE, &CViewManView::OnSize, this);
+}
+
 bool CViewManView::CreatePageView(wxClassInfo* viewClass) {
-    CMainFrame* const frame = GetParentMainFrame();
     CCreateContext context;
     context.newViewClass = viewClass;
     context.currentDoc = GetDocument();
-    context.lastView = frame != nullptr ? frame->GetActiveView() : nullptr;
-    context.currentFrame = frame;
+    context.host = GetHost();
 
     CView* const view = CreateViewObject(viewClass);
     if (view == nullptr) {
@@ -54,10 +52,6 @@ bool CViewManView::RemovePage(int index) {
     if (page == nullptr) {
         return false;
     }
-    if (CMainFrame* const frame = GetParentMainFrame();
-        frame != nullptr && frame->GetActiveView() == page) {
-        frame->SetActiveView(nullptr, false);
-    }
     page->Destroy();
     pages.erase(pages.begin() + index);
     if (page == activePage) {
@@ -78,7 +72,8 @@ bool CViewManView::ActivatePage(int index) {
     if (page == nullptr) {
         return false;
     }
-    if (CView* const previous = GetPage(activeIndex)) {
+    CView* const previous = activePage;
+    if (previous != nullptr) {
         previous->Disable();
         previous->Hide();
     }
@@ -87,8 +82,12 @@ bool CViewManView::ActivatePage(int index) {
     page->SetFocus();
     activeIndex = index;
     activePage = page;
-    if (CMainFrame* const frame = GetParentMainFrame()) {
-        frame->SetActiveView(page, true);
+    // Activating the active page again tells nobody anything.
+    if (page != previous) {
+        if (previous != nullptr) {
+            previous->OnActivateView(false, page, previous);
+        }
+        page->OnActivateView(true, page, previous);
     }
     FitActivePage();
     return true;

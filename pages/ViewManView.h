@@ -9,11 +9,14 @@ class CViewManView : public CView {
     wxDECLARE_DYNAMIC_CLASS(CViewManView);
 
   public:
+    CViewManView();
+
     // Makes a hidden, disabled view of the class and runs its initial update.
     bool CreatePageView(wxClassInfo* viewClass);
     // CreatePageView, then appends the view to the page list; null on failure.
     CView* CreatePage(wxClassInfo* viewClass);
     bool RemovePage(int index);
+    // Shows the page and tells it, and the page it replaces, of the change.
     bool ActivatePage(int index);
     CView* GetActivePage() const { return activePage; }
 
@@ -31,6 +34,4 @@ class CViewManView : public CView {
     int activeIndex = -1;
     CView* activePage = nullptr;
     CView* newestPage = nullptr;
-
-    wxDECLARE_EVENT_TABLE();
 };

@@ -55,15 +55,15 @@ class AddressHistoryTest : public FrameTest {
     }
 
     void FocusEmptyAddressBox() {
-        frame->addressBar->SetFocus();
+        frame->GetAddressBox()->SetFocus();
         ASSERT_TRUE(testsupport::PumpUntil([this] {
             const wxWindow* focus = wxWindow::FindFocus();
-            while (focus != nullptr && focus != frame->addressBar) {
+            while (focus != nullptr && focus != frame->GetAddressBox()) {
                 focus = focus->GetParent();
             }
             return focus != nullptr;
         }));
-        frame->addressBar->ChangeValue(wxEmptyString);
+        frame->GetAddressBox()->ChangeValue(wxEmptyString);
     }
 
     void EnterAddress(const std::string& text) {

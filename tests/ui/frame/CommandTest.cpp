@@ -40,12 +40,6 @@ class CommandTest : public FrameTest {
         ControlOf(Page(0)).ClearCalls();
     }
 
-    void Command(int id) {
-        wxCommandEvent event(wxEVT_MENU, id);
-        event.SetEventObject(frame);
-        frame->ProcessWindowEvent(event);
-    }
-
     // What the menu item or button of the command would show now.
     wxUpdateUIEvent State(int id) {
         wxUpdateUIEvent event(id);
@@ -55,19 +49,19 @@ class CommandTest : public FrameTest {
     }
 
     void TypeInAddressBox(const std::string& text, long from, long to) {
-        frame->addressBar->SetFocus();
+        frame->GetAddressBox()->SetFocus();
         ASSERT_TRUE(testsupport::PumpUntil([this] {
             const wxWindow* focus = wxWindow::FindFocus();
-            while (focus != nullptr && focus != frame->addressBar) {
+            while (focus != nullptr && focus != frame->GetAddressBox()) {
                 focus = focus->GetParent();
             }
             return focus != nullptr;
         }));
-        frame->addressBar->ChangeValue(wxString::FromUTF8(text));
-        frame->addressBar->SetSelection(from, to);
+        frame->GetAddressBox()->ChangeValue(wxString::FromUTF8(text));
+        frame->GetAddressBox()->SetSelection(from, to);
     }
 
-    std::string AddressText() const { return frame->addressBar->GetValue().utf8_string(); }
+    std::string AddressText() const { return frame->GetAddressBox()->GetValue().utf8_string(); }
     const std::vector<std::string>& PageCalls() const { return ControlOf(Page(0)).Calls(); }
 };
 
@@ -122,7 +116,7 @@ TEST_F(CommandTest, SelectAllInTheAddressBoxSelectsThePage) {
     EXPECT_EQ(PageCalls(), std::vector<std::string>{"SelectAll"});
     long from = 0;
     long to = 0;
-    frame->addressBar->GetSelection(&from, &to);
+    frame->GetAddressBox()->GetSelection(&from, &to);
     EXPECT_EQ(from, to);
 }
 
@@ -168,7 +162,7 @@ TEST_F(CommandTest, TextSizeMarkStartsAtMediumAndFollowsTheChosenLevel) {
     EXPECT_TRUE(State(res::ID_ZOOM_MEDIUM).GetChecked());
     EXPECT_FALSE(State(res::ID_ZOOM_LARGEST).GetChecked());
     Command(res::ID_ZOOM_LARGEST);
-    EXPECT_EQ(frame->zoomCode, 41);
+    EXPECT_EQ(frame->GetZoomCode(), 41);
     EXPECT_EQ(Page(0)->GetControl()->GetTextSizeLevel(), 4);
     EXPECT_TRUE(State(res::ID_ZOOM_LARGEST).GetChecked());
     EXPECT_FALSE(State(res::ID_ZOOM_MEDIUM).GetChecked());
@@ -185,11 +179,11 @@ TEST_F(CommandTest, DefaultBrowserTickBelongsToThePageWhereItWasUsed) {
 
 TEST_F(CommandTest, ToggledOptionsShowTheirTicks) {
     for (const auto& [command, value] :
-         {std::pair{res::ID_VIEW_PAGE_TITLE, &CMainFrame::showTitle},
-          std::pair{res::ID_ACTIVATE_NEW_WINDOW, &CMainFrame::activeNewWindow}}) {
+         {std::pair{res::ID_VIEW_PAGE_TITLE, &CMainFrame::ShowsPageTitle},
+          std::pair{res::ID_ACTIVATE_NEW_WINDOW, &CMainFrame::ActivatesNewPages}}) {
         EXPECT_TRUE(State(command).GetChecked());
         Command(command);
-        EXPECT_FALSE(frame->*value);
+        EXPECT_FALSE((frame->*value)());
         EXPECT_FALSE(State(command).GetChecked());
     }
 }
@@ -197,7 +191,7 @@ TEST_F(CommandTest, ToggledOptionsShowTheirTicks) {
 TEST_F(CommandTest, HidingTheStatusBarHidesTheTabsButTheTabKeysStillWork) {
     Command(res::ID_VIEW_STATUS_BAR);
     EXPECT_FALSE(State(res::ID_VIEW_STATUS_BAR).GetChecked());
-    EXPECT_FALSE(frame->tabStrip->IsShownOnScreen());
+    EXPECT_FALSE(frame->GetTabStrip()->IsShownOnScreen());
     Page(0)->SetFocus();
     XInput("key ctrl+n");
     EXPECT_EQ(Pages().GetPageCount(), 2);
@@ -206,11 +200,11 @@ TEST_F(CommandTest, HidingTheStatusBarHidesTheTabsButTheTabKeysStillWork) {
 }
 
 TEST_F(CommandTest, HidingTheAddressBoxKeepsItsBand) {
-    const int height = frame->reBar->GetSize().y;
+    const int height = frame->GetReBar()->GetSize().y;
     Command(res::ID_VIEW_ADDRESS_BAR);
-    EXPECT_FALSE(frame->addressBar->IsShown());
+    EXPECT_FALSE(frame->GetAddressBox()->IsShown());
     EXPECT_FALSE(State(res::ID_VIEW_ADDRESS_BAR).GetChecked());
-    EXPECT_EQ(frame->reBar->GetSize().y, height);
+    EXPECT_EQ(frame->GetReBar()->GetSize().y, height);
 }
 
 struct EnterCase {

@@ -69,7 +69,7 @@ void WriteSetting(const std::string& value, const std::string& text) {
 }
 
 CViewManView& FrameTest::Pages() const {
-    return *frame->GetContainer()->GetViewManager();
+    return *frame->GetPageManager();
 }
 
 CIEView* FrameTest::Page(int index) const {
@@ -99,7 +99,7 @@ bool FrameTest::SettleLoads() const {
 }
 
 std::string FrameTest::TabText(int index) const {
-    return frame->tabStrip->GetItemText(index).utf8_string();
+    return frame->GetTabStrip()->GetItemText(index).utf8_string();
 }
 
 std::string FrameTest::WindowTitle() const {
@@ -107,10 +107,16 @@ std::string FrameTest::WindowTitle() const {
 }
 
 void FrameTest::ClickTab(int index) {
-    const wxRect tab = frame->tabStrip->GetItemRect(index);
-    const wxPoint centre =
-        frame->tabStrip->ClientToScreen(tab.GetPosition() + wxPoint(tab.width / 2, tab.height / 2));
+    const wxRect tab = frame->GetTabStrip()->GetItemRect(index);
+    const wxPoint centre = frame->GetTabStrip()->ClientToScreen(
+        tab.GetPosition() + wxPoint(tab.width / 2, tab.height / 2));
     XInput("mousemove " + std::to_string(centre.x) + " " + std::to_string(centre.y) + " click 1");
+}
+
+void FrameTest::Command(int id) {
+    wxCommandEvent event(wxEVT_MENU, id);
+    event.SetEventObject(frame);
+    frame->ProcessWindowEvent(event);
 }
 
 void XInput(const std::string& commands) {

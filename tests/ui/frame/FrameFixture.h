@@ -33,6 +33,8 @@ class FrameTest : public testing::Test {
     std::string TabText(int index) const;
     std::string WindowTitle() const;
     void ClickTab(int index);
+    // As the command's menu item or key would.
+    void Command(int id);
 
     browser::FakeControlFactory factory;
     std::unique_ptr<CSingleDocTemplate> docTemplate;

@@ -17,9 +17,9 @@ namespace {
 TEST_F(FrameTest, CleanProfileShowsThePageTitleBeforeTabrino) {
     factory.Site().Add("tabrino://start/", {.title = "起始页"});
     MakeFrame();
-    EXPECT_TRUE(frame->showTitle);
-    EXPECT_TRUE(frame->activeNewWindow);
-    EXPECT_EQ(frame->zoomCode, 21);
+    EXPECT_TRUE(frame->ShowsPageTitle());
+    EXPECT_TRUE(frame->ActivatesNewPages());
+    EXPECT_EQ(frame->GetZoomCode(), 21);
     EXPECT_EQ(WindowTitle(), "起始页 - Tabrino");
 }
 
@@ -29,7 +29,8 @@ TEST_F(FrameTest, TitleSettingsShapeTheTitle) {
     WriteSetting("MainTitle", "我的浏览器");
     MakeFrame();
     EXPECT_EQ(WindowTitle(), " -- 我的浏览器 -- ");
-    frame->showTitle = true;
+    Command(res::ID_VIEW_PAGE_TITLE);
+    ASSERT_TRUE(frame->ShowsPageTitle());
     // The title follows the setting at the next page event only.
     EXPECT_EQ(WindowTitle(), " -- 我的浏览器 -- ");
     ControlOf(Page(0)).FireTitleChange("新");
@@ -39,9 +40,9 @@ TEST_F(FrameTest, TitleSettingsShapeTheTitle) {
 TEST_F(FrameTest, BlankBandBitmapSettingUsesTheBuiltInBackground) {
     WriteSetting("BkBitmap", "   ");
     MakeFrame();
-    ASSERT_TRUE(frame->bandBitmap.IsOk());
+    ASSERT_TRUE(frame->GetBandBitmap().IsOk());
     const wxImage builtIn = res::LoadBitmap(res::IDB_BAND_BACKGROUND).ConvertToImage();
-    const wxImage used = frame->bandBitmap.ConvertToImage();
+    const wxImage used = frame->GetBandBitmap().ConvertToImage();
     ASSERT_EQ(used.GetSize(), wxSize(32, 32));
     EXPECT_EQ(0, memcmp(used.GetData(), builtIn.GetData(), 32 * 32 * 3));
 }
@@ -49,7 +50,7 @@ TEST_F(FrameTest, BlankBandBitmapSettingUsesTheBuiltInBackground) {
 TEST_F(FrameTest, MissingBandBitmapFileLeavesTheBandsPlain) {
     WriteSetting("BkBitmap", " /no/such/picture.bmp ");
     MakeFrame();
-    EXPECT_FALSE(frame->bandBitmap.IsOk());
+    EXPECT_FALSE(frame->GetBandBitmap().IsOk());
     EXPECT_EQ(Pages().GetPageCount(), 1);
 }
 
@@ -61,15 +62,15 @@ TEST_F(FrameTest, TabStripFillsThreeFifthsOfTheFrameInTheStatusBar) {
     // The strip follows the status bar's own layout, which comes later.
     wxRect pane;
     const auto fitted = [&] {
-        return frame->statusBar->GetStatusWidth(1) == 600 &&
-               frame->statusBar->GetItemRect(1, pane) &&
-               frame->tabStrip->GetRect().GetPosition() == pane.GetPosition();
+        return frame->GetStatusPanes()->GetStatusWidth(1) == 600 &&
+               frame->GetStatusPanes()->GetItemRect(1, pane) &&
+               frame->GetTabStrip()->GetRect().GetPosition() == pane.GetPosition();
     };
     testsupport::PumpUntil(fitted);
     // The pane's width; its rectangle lies inside the pane's border.
-    EXPECT_EQ(frame->statusBar->GetStatusWidth(1), 600);
-    ASSERT_TRUE(frame->statusBar->GetItemRect(1, pane));
-    const wxRect strip = frame->tabStrip->GetRect();
+    EXPECT_EQ(frame->GetStatusPanes()->GetStatusWidth(1), 600);
+    ASSERT_TRUE(frame->GetStatusPanes()->GetItemRect(1, pane));
+    const wxRect strip = frame->GetTabStrip()->GetRect();
     EXPECT_EQ(strip.GetPosition(), pane.GetPosition());
     EXPECT_EQ(strip.width, pane.width);
     EXPECT_EQ(strip.height, pane.height + 1);
@@ -92,7 +93,7 @@ TEST_P(AnimationClickTest, ReleaseOverTheIconClosesTheCurrentPage) {
     const auto at = [](const wxPoint& point) {
         return "mousemove " + std::to_string(point.x) + " " + std::to_string(point.y);
     };
-    const wxPoint icon = frame->animation->GetScreenRect().GetPosition() + wxPoint(10, 10);
+    const wxPoint icon = frame->GetAnimation()->GetScreenRect().GetPosition() + wxPoint(10, 10);
     const wxPoint elsewhere = Pages().GetScreenRect().GetPosition() + wxPoint(200, 200);
     XInput(at(GetParam().pressOnIcon ? icon : elsewhere) + " mousedown 1");
     XInput(at(GetParam().releaseOnIcon ? icon : elsewhere) + " mouseup 1");
@@ -107,7 +108,7 @@ TEST_P(AnimationClickTest, ReleaseOverTheIconClosesTheCurrentPage) {
 TEST_F(FrameTest, ReleaseOverTheIconUnderAModalDialogClosesNothing) {
     MakeFrame();
     OpenPagesUntil(2);
-    const wxPoint icon = frame->animation->GetScreenRect().GetPosition() + wxPoint(10, 10);
+    const wxPoint icon = frame->GetAnimation()->GetScreenRect().GetPosition() + wxPoint(10, 10);
     const wxPoint away = Pages().GetScreenRect().GetPosition() + wxPoint(300, 200);
     wxDialog dialog(frame, wxID_ANY, wxString::FromUTF8("对话框"), away, wxSize(200, 100));
     dialog.CallAfter([&] {

@@ -8,6 +8,7 @@
 #include "pages/ContainerView.h"
 #include "pages/IEView.h"
 #include "pages/ViewManView.h"
+#include "res/ResourceIds.h"
 #include "tests/support/common/WxTestEnvironment.h"
 
 namespace {
@@ -26,7 +27,7 @@ TEST_F(FrameTest, TabReadsPleaseWaitUntilThePageHasATitle) {
     factory.Site().Add("tabrino://start/", {.hangs = true});
     MakeFrame(false);
     EXPECT_EQ(TabText(0), CIEView::kPendingTitle);
-    EXPECT_EQ(frame->tabStrip->GetItemTip(0).utf8_string(), CIEView::kPendingTitle);
+    EXPECT_EQ(frame->GetTabStrip()->GetItemTip(0).utf8_string(), CIEView::kPendingTitle);
 }
 
 TEST_F(FrameTest, ActivatingOutOfRangeChangesNothing) {
@@ -85,7 +86,7 @@ TEST_F(FrameTest, BeforeNavigateOnTheActivePageTitlesFromTheUrlButLeavesTheTab) 
     EXPECT_EQ(WindowTitle(), "http://next.example/ - Tabrino");
     EXPECT_EQ(TabText(0), "起始页");
     // The box shows where the control is, not where it is going.
-    EXPECT_EQ(frame->addressBar->GetValue().utf8_string(), control.GetLocationURL());
+    EXPECT_EQ(frame->GetAddressBox()->GetValue().utf8_string(), control.GetLocationURL());
 }
 
 TEST_F(FrameTest, InnerFrameNavigationAlsoTitlesTheActivePageUntilTheDocumentNamesItself) {
@@ -118,35 +119,36 @@ TEST_F(FrameTest, AnUntitledPageAfterATitledOneIsNamedByItsAddress) {
     Page(0)->NavigateTo("http://untitled.example/");
     ASSERT_TRUE(SettleLoads());
     EXPECT_EQ(TabText(0), "http://untitled.example/");
-    EXPECT_EQ(frame->tabStrip->GetItemTip(0).utf8_string(), "http://untitled.example/");
+    EXPECT_EQ(frame->GetTabStrip()->GetItemTip(0).utf8_string(), "http://untitled.example/");
     EXPECT_EQ(WindowTitle(), "http://untitled.example/ - Tabrino");
 }
 
 TEST_F(FrameTest, BackgroundPageTitleRenamesOnlyItsTab) {
     MakeFrame();
-    frame->activeNewWindow = false;
+    Command(res::ID_ACTIVATE_NEW_WINDOW);
+    ASSERT_FALSE(frame->ActivatesNewPages());
     OpenPagesUntil(2);
     ASSERT_EQ(Pages().GetActivePage(), Page(0));
     const std::string title = WindowTitle();
-    const wxString address = frame->addressBar->GetValue();
+    const wxString address = frame->GetAddressBox()->GetValue();
     ControlOf(Page(1)).FireTitleChange("后台");
     EXPECT_EQ(TabText(1), "后台");
-    EXPECT_EQ(frame->tabStrip->GetItemTip(1).utf8_string(), "后台");
+    EXPECT_EQ(frame->GetTabStrip()->GetItemTip(1).utf8_string(), "后台");
     EXPECT_EQ(WindowTitle(), title);
-    EXPECT_EQ(frame->addressBar->GetValue(), address);
+    EXPECT_EQ(frame->GetAddressBox()->GetValue(), address);
 }
 
 TEST_F(FrameTest, AnyCommandStateEventPushesBothFlagsOfTheActivePage) {
     MakeFrame();
     auto& control = ControlOf(Page(0));
     control.FireCommandState(browser::kCommandBack, true);
-    EXPECT_TRUE(frame->backEnabled);
-    EXPECT_FALSE(frame->forwardEnabled);
-    frame->backEnabled = false;
-    frame->forwardEnabled = true;
+    EXPECT_TRUE(frame->IsBackEnabled());
+    EXPECT_FALSE(frame->IsForwardEnabled());
+    frame->SetBackEnabled(false);
+    frame->SetForwardEnabled(true);
     control.FireCommandState(browser::kCommandUpdate, true);
-    EXPECT_TRUE(frame->backEnabled);
-    EXPECT_FALSE(frame->forwardEnabled);
+    EXPECT_TRUE(frame->IsBackEnabled());
+    EXPECT_FALSE(frame->IsForwardEnabled());
     EXPECT_TRUE(Page(0)->CanGoBack());
     EXPECT_FALSE(Page(0)->CanGoForward());
 }

@@ -6,6 +6,7 @@
 #include "kit/CCJFlatTabCtrl.h"
 #include "pages/IEView.h"
 #include "pages/ViewManView.h"
+#include "res/ResourceIds.h"
 #include "tests/support/common/WxTestEnvironment.h"
 
 namespace {
@@ -13,11 +14,11 @@ namespace {
 class TabTest : public FrameTest {
   protected:
     void ExpectTabsMirrorPages() {
-        ASSERT_EQ(frame->tabStrip->GetItemCount(), Pages().GetPageCount());
+        ASSERT_EQ(frame->GetTabStrip()->GetItemCount(), Pages().GetPageCount());
         for (int index = 0; index < Pages().GetPageCount(); ++index) {
-            EXPECT_EQ(frame->tabStrip->GetItemData(index), Page(index)) << index;
+            EXPECT_EQ(frame->GetTabStrip()->GetItemData(index), Page(index)) << index;
         }
-        EXPECT_EQ(frame->tabStrip->GetItemData(frame->tabStrip->GetCurSel()),
+        EXPECT_EQ(frame->GetTabStrip()->GetItemData(frame->GetTabStrip()->GetCurSel()),
                   Pages().GetActivePage());
     }
 
@@ -27,10 +28,10 @@ class TabTest : public FrameTest {
     }
 
     void SelectTab(int index) {
-        frame->tabStrip->SetCurSel(index);
-        wxNotifyEvent change(EVT_TCN_SELCHANGE, frame->tabStrip->GetId());
-        change.SetEventObject(frame->tabStrip);
-        frame->tabStrip->GetEventHandler()->ProcessEvent(change);
+        frame->GetTabStrip()->SetCurSel(index);
+        wxNotifyEvent change(EVT_TCN_SELCHANGE, frame->GetTabStrip()->GetId());
+        change.SetEventObject(frame->GetTabStrip());
+        frame->GetTabStrip()->GetEventHandler()->ProcessEvent(change);
     }
 };
 
@@ -72,9 +73,9 @@ TEST_P(CloseTest, ClosesTheSelectedPageAndActivatesTheOneUnderTheSelection) {
     EXPECT_EQ(survivors, test.survivorsLeft);
     if (test.activeSurvivor >= 0) {
         EXPECT_EQ(GetActiveSerial(), before[test.activeSurvivor]);
-        EXPECT_EQ(frame->tabStrip->GetCurSel(), test.activeSurvivor > test.selected
-                                                    ? test.activeSurvivor - 1
-                                                    : test.activeSurvivor);
+        EXPECT_EQ(frame->GetTabStrip()->GetCurSel(), test.activeSurvivor > test.selected
+                                                         ? test.activeSurvivor - 1
+                                                         : test.activeSurvivor);
     } else {
         ASSERT_EQ(Pages().GetPageCount(), 1);
         // The blank document has no title: its address names it once it shows.
@@ -110,8 +111,8 @@ TEST_F(TabTest, NewWindowBecomesActiveOnlyWhenActiveNewWndIsOn) {
         WriteSetting("ActiveNewWnd", activate ? 1 : 0);
         MakeFrame();
         ControlOf(Page(0)).FireNewWindow("http://popup.example/");
-        ASSERT_EQ(frame->tabStrip->GetItemCount(), 2);
-        EXPECT_EQ(frame->tabStrip->GetCurSel(), activate ? 1 : 0);
+        ASSERT_EQ(frame->GetTabStrip()->GetItemCount(), 2);
+        EXPECT_EQ(frame->GetTabStrip()->GetCurSel(), activate ? 1 : 0);
         EXPECT_EQ(Pages().GetActivePage(), Page(activate ? 1 : 0));
         EXPECT_EQ(Page(1)->IsShown(), activate);
         ExpectTabsMirrorPages();
@@ -124,15 +125,16 @@ TEST_F(TabTest, NewWindowBecomesActiveOnlyWhenActiveNewWndIsOn) {
 TEST_F(TabTest, SelectingATabHandsTheFrameItsPageState) {
     factory.Site().Add("http://a.example/", {.title = "甲"});
     MakeFrame();
-    frame->activeNewWindow = false;
+    Command(res::ID_ACTIVATE_NEW_WINDOW);
+    ASSERT_FALSE(frame->ActivatesNewPages());
     OpenPagesUntil(2);
     Page(1)->NavigateTo("http://a.example/");
     ASSERT_TRUE(SettleLoads());
     Page(1)->GetControl()->SetTextSizeLevel(4);
     ControlOf(Page(1)).FireCommandState(browser::kCommandBack, true);
-    ASSERT_FALSE(frame->backEnabled);
+    ASSERT_FALSE(frame->IsBackEnabled());
     // Whatever the user was typing gives way to the page's location.
-    frame->addressBar->ChangeValue("half typed");
+    frame->GetAddressBox()->ChangeValue("half typed");
 
     ClickTab(1);
     // A loaded machine may take a while to deliver the click.
@@ -140,9 +142,9 @@ TEST_F(TabTest, SelectingATabHandsTheFrameItsPageState) {
                            std::chrono::seconds(3));
     EXPECT_EQ(Pages().GetActivePage(), Page(1));
     EXPECT_EQ(WindowTitle(), "甲 - Tabrino");
-    EXPECT_EQ(frame->addressBar->GetValue().utf8_string(), "http://a.example/");
-    EXPECT_EQ(frame->zoomCode, 41);
-    EXPECT_TRUE(frame->backEnabled);
+    EXPECT_EQ(frame->GetAddressBox()->GetValue().utf8_string(), "http://a.example/");
+    EXPECT_EQ(frame->GetZoomCode(), 41);
+    EXPECT_TRUE(frame->IsBackEnabled());
 }
 
 TEST_F(TabTest, ClickingTheSelectedTabDoesNothing) {

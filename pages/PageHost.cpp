@@ -1,0 +1,32 @@
+#include "pages/PageHost.h"
+
+#include "pages/IEView.h"
+
+bool PageHost::IsFront(const CIEView& page) {
+    return page.IsActive() && page.IsShownOnScreen();
+}
+
+void PageHost::ShowAddress(const CIEView& page, const std::string& url) {
+    if (IsFront(page)) {
+        SetAddressText(url);
+    }
+}
+
+void PageHost::ShowTitle(const CIEView& page, const std::string& title) {
+    if (IsFront(page)) {
+        SetPageTitle(title);
+    }
+}
+
+void PageHost::ShowTextSize(const CIEView& page, int zoomCode) {
+    if (IsFront(page)) {
+        SetZoomCode(zoomCode);
+    }
+}
+
+void PageHost::ShowBackForward(const CIEView& page, bool back, bool forward) {
+    if (IsFront(page)) {
+        SetBackEnabled(back);
+        SetForwardEnabled(forward);
+    }
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+
+class CIEView;
+class CView;
+
+namespace platform {
+class UrlHistory;
+}
+
+// What a page may ask of the window it lives in; the frame implements it. A page never
+// reaches further up than this.
+class PageHost {
+  public:
+    virtual ~PageHost() = default;
+
+    // The front page's state, which the window shows for it. A report reaches the window
+    // only while its page is the active page and on screen: a page loading behind the others
+    // must not overwrite what the front one shows.
+    void ShowAddress(const CIEView& page, const std::string& url);
+    void ShowTitle(const CIEView& page, const std::string& title);
+    void ShowTextSize(const CIEView& page, int zoomCode);
+    void ShowBackForward(const CIEView& page, bool back, bool forward);
+    // Whether the page's reports reach the window now.
+    static bool IsFront(const CIEView& page);
+
+    // Any page, at the front or not.
+    virtual void SetTabTextByPage(CView* page, const std::string& text) = 0;
+    virtual void SetMessageText(const std::string& text) = 0;
+    // The one way every new page is made; null when none could be made.
+    virtual CIEView* OnOpenPage() = 0;
+    // The addresses typed and pages visited; null when no history could be kept.
+    virtual platform::UrlHistory* GetHistory() const = 0;
+
+  protected:
+    virtual void SetAddressText(const std::string& text) = 0;
+    virtual void SetPageTitle(const std::string& text) = 0;
+    virtual void SetZoomCode(int code) = 0;
+    virtual void SetBackEnabled(bool enabled) = 0;
+    virtual void SetForwardEnabled(bool enabled) = 0;
+};

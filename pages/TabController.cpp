@@ -1,0 +1,69 @@
+#include "pages/TabController.h"
+
+#include "kit/CCJFlatTabCtrl.h"
+#include "pages/IEView.h"
+#include "pages/ViewManView.h"
+#include "platform/DiagLog.h"
+
+using platform::DiagLog;
+
+TabController::TabController(CViewManView& pages, CCJFlatTabCtrl& tabs)
+    : pages(pages), tabs(tabs) {}
+
+CIEView* TabController::Open(bool activate) {
+    auto* const page = dynamic_cast<CIEView*>(pages.CreatePage(wxCLASSINFO(CIEView)));
+    if (page == nullptr) {
+        return nullptr;
+    }
+    const int index =
+        tabs.InsertItem(tabs.GetItemCount(), wxString::FromUTF8(CIEView::kPendingTitle), page);
+    DiagLog::Write("tab-added", {}, {{"index", index}, {"page", page->GetSerial()}});
+    if (activate) {
+        const int last = pages.GetPageCount() - 1;
+        pages.ActivatePage(last);
+        tabs.SetCurSel(last);
+    }
+    return page;
+}
+
+void TabController::ActivateSelected() {
+    pages.ActivatePage(tabs.GetCurSel());
+}
+
+void TabController::Rename(CView* page, const std::string& text) {
+    tabs.SetItemTextByData(page, wxString::FromUTF8(text));
+    if (const auto* const browserPage = dynamic_cast<const CIEView*>(page)) {
+        DiagLog::Write("tab-text", {{"text", text}}, {{"page", browserPage->GetSerial()}});
+    }
+}
+
+bool TabController::CloseCurrent() {
+    if (tabs.GetItemCount() > 1) {
+        const int current = tabs.GetCurSel();
+        if (pages.RemovePage(current)) {
+            // The selection change that the deletion sends activates the page now under it.
+            tabs.DeleteItem(current);
+            tabs.SelectItemByData(pages.GetActivePage());
+        }
+        return true;
+    }
+    tabs.DeleteItem(0);
+    pages.RemovePage(0);
+    if (CIEView* const page = Open(true)) {
+        page->NavigateTo("about:blank");
+    }
+    return false;
+}
+
+void TabController::CloseAll() {
+    while (CloseCurrent()) {
+    }
+}
+
+CIEView* TabController::GetActivePage() const {
+    return dynamic_cast<CIEView*>(pages.GetActivePage());
+}
+
+int TabController::GetCount() const {
+    return pages.GetPageCount();
+}

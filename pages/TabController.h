@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+
+class CCJFlatTabCtrl;
+class CIEView;
+class CView;
+class CViewManView;
+
+// Keeps the page list and the tab strip in step: tab i carries page i, and the selected tab
+// is the active page's. Every page is opened, selected, renamed and closed here.
+class TabController {
+  public:
+    TabController(CViewManView& pages, CCJFlatTabCtrl& tabs);
+
+    // A new page at the end with a tab of its own, made the active page when activate; null
+    // when no page could be made.
+    CIEView* Open(bool activate);
+    // Activates the page of the selected tab, after the user chose it.
+    void ActivateSelected();
+    void Rename(CView* page, const std::string& text);
+    // True when the selected page was closed and others remain; false when it was the only
+    // page, which is then replaced by a blank one.
+    bool CloseCurrent();
+    // Closes the pages one by one, leaving one blank page.
+    void CloseAll();
+
+    CIEView* GetActivePage() const;
+    int GetCount() const;
+
+  private:
+    CViewManView& pages;
+    CCJFlatTabCtrl& tabs;
+};
