@@ -22,21 +22,18 @@
 
 wxIMPLEMENT_APP_NO_MAIN(CTabrinoApp);
 
-wxBEGIN_EVENT_TABLE(CTabrinoApp, wxApp) EVT_MENU(res::ID_APP_ABOUT, CTabrinoApp::OnAppAbout)
-    wxEND_EVENT_TABLE()
+namespace {
+// The command line as the process got it: bytes, whatever the locale says about them.
+std::vector<std::string> rawArguments;
 
-        namespace {
-    // The command line as the process got it: bytes, whatever the locale says about them.
-    std::vector<std::string> rawArguments;
-
-    // A toolkit assertion is our fault, never the user's question to answer: it goes to the
-    // error output, one line each, and the program carries on as a release build would.
-    void LogAssert(const wxString& file, int line, const wxString& function,
-                   const wxString& condition, const wxString& message) {
-        std::fprintf(stderr, "tabrino-browser: assert \"%s\" failed in %s() at %s:%d: %s\n",
-                     condition.utf8_string().c_str(), function.utf8_string().c_str(),
-                     file.utf8_string().c_str(), line, message.utf8_string().c_str());
-    }
+// A toolkit assertion is our fault, never the user's question to answer: it goes to the
+// error output, one line each, and the program carries on as a release build would.
+void LogAssert(const wxString& file, int line, const wxString& function, const wxString& condition,
+               const wxString& message) {
+    std::fprintf(stderr, "tabrino-browser: assert \"%s\" failed in %s() at %s:%d: %s\n",
+                 condition.utf8_string().c_str(), function.utf8_string().c_str(),
+                 file.utf8_string().c_str(), line, message.utf8_string().c_str());
+}
 }  // namespace
 
 void CTabrinoApp::UseChineseToolkitTexts() {
@@ -65,6 +62,7 @@ bool CTabrinoApp::OnInit() {
 }
 
 bool CTabrinoApp::InitInstance() {
+    Bind(wxEVT_MENU, &CTabrinoApp::OnAppAbout, this, res::ID_APP_ABOUT);
     wxInitAllImageHandlers();
     UseChineseToolkitTexts();
 

@@ -30,8 +30,6 @@ class CTabrinoApp : public wxApp {
 
     std::unique_ptr<browser::ControlFactory> engine;
     std::unique_ptr<CSingleDocTemplate> docTemplate;
-
-    wxDECLARE_EVENT_TABLE();
 };
 
 wxDECLARE_APP(CTabrinoApp);

@@ -34,6 +34,9 @@ class BrowserEvents {
     virtual void OnStatusTextChange(const std::string& text) = 0;
 };
 
+// How a page is saved: its HTML as the server sent it, or with its resources in one file.
+enum class SaveFormat { Html, SingleFile };
+
 struct FindOptions {
     bool forward = true;
     bool matchCase = false;
@@ -68,8 +71,10 @@ class BrowserControl {
     virtual void Paste() = 0;
     virtual void SelectAll() = 0;
 
-    // Asks where to save, then saves the page.
-    virtual void SaveAs() = 0;
+    // Writes the shown document to path in the format; done (possibly called later) says
+    // whether it was written. Asking the user where is the caller's business.
+    virtual void SaveDocument(const std::string& path, SaveFormat format,
+                              std::function<void(bool saved)> done) = 0;
     virtual void Print() = 0;
 
     // Highlights the next match; the callback (possibly called later) says whether one was found.
@@ -78,6 +83,8 @@ class BrowserControl {
     virtual void FindFinish() = 0;
 
     virtual bool HasDocument() const = 0;
+    // The shown document's own title; empty when it has none.
+    virtual std::string GetDocumentTitle() const = 0;
     // The main document's source as the engine received it, converted to UTF-8 text; nullopt
     // when there is no document. The callback may run after this returns.
     virtual void GetDocumentSource(std::function<void(std::optional<std::string>)> done) = 0;

@@ -1,10 +1,12 @@
 #include "browser/BrowserSettings.h"
 
+#include <filesystem>
 #include <map>
 #include <mutex>
 
 #include "browser/TypedText.h"
 #include "platform/ProfileStore.h"
+#include "platform/UrlText.h"
 #include "platform/XdgDirs.h"
 
 namespace browser {
@@ -13,11 +15,8 @@ namespace {
 std::string ReadValue(const platform::ProfileStore& store, const char* key,
                       const std::string& fallback) {
     const std::string value = store.GetProfileString("", key, "");
-    const auto first = value.find_first_not_of(" \t");
-    if (first == std::string::npos) {
-        return fallback;
-    }
-    return value.substr(first, value.find_last_not_of(" \t") - first + 1);
+    const std::string_view text = platform::TrimBlanks(value, " \t");
+    return text.empty() ? fallback : std::string(text);
 }
 
 BrowserSettings ReadFile(const std::string& path) {
@@ -80,6 +79,14 @@ std::string BrowserSettings::SearchHomeUrl() const {
         return searchPage.substr(0, query);
     }
     return SearchUrl(searchPage, "");
+}
+
+std::string UrlToLoad(const std::string& text) {
+    const auto pathExists = [](const std::string& path) {
+        std::error_code error;
+        return std::filesystem::exists(path, error);
+    };
+    return UrlForTypedText(text, {BrowserSettings::Load().searchPage, pathExists});
 }
 
 }  // namespace browser

@@ -25,4 +25,8 @@ struct BrowserSettings {
     std::string SearchHomeUrl() const;
 };
 
+// What every control loads for a text a user typed or a program passed: UrlForTypedText with
+// the search page of the settings and the file system as they are now.
+std::string UrlToLoad(const std::string& text);
+
 }  // namespace browser

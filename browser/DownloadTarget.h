@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/RendezvousFd.h"
+#include "platform/UniqueFd.h"
 
 namespace browser {
 
@@ -34,7 +34,7 @@ class DownloadTarget {
     void Abandon();
 
   private:
-    using Fd = platform::rendezvous::UniqueFd;
+    using Fd = platform::UniqueFd;
 
     DownloadTarget(std::string dir, std::string name, unsigned number, Fd part);
     bool IsOurs(const std::string& path) const;

@@ -5,45 +5,13 @@
 #include <cctype>
 #include <string_view>
 
+#include "platform/UrlText.h"
+
 namespace browser {
 namespace {
 
-std::string_view Trim(std::string_view text) {
-    const auto isSpace = [](unsigned char c) { return std::isspace(c) != 0; };
-    while (!text.empty() && isSpace(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && isSpace(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
-std::string Lower(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
-}
-
-// The scheme before the first ':' if the text starts like one ("http", "about"...).
-std::string_view SchemeOf(std::string_view text) {
-    const auto colon = text.find(':');
-    if (colon == std::string_view::npos || colon == 0) {
-        return {};
-    }
-    const auto scheme = text.substr(0, colon);
-    if (!std::isalpha(static_cast<unsigned char>(scheme.front()))) {
-        return {};
-    }
-    const bool valid = std::all_of(scheme.begin(), scheme.end(), [](unsigned char c) {
-        return std::isalnum(c) || c == '+' || c == '-' || c == '.';
-    });
-    return valid ? scheme : std::string_view{};
-}
-
 bool IsUrlWithScheme(std::string_view text) {
-    const auto scheme = SchemeOf(text);
+    const auto scheme = platform::SchemeOf(text);
     if (scheme.empty()) {
         return false;
     }
@@ -53,7 +21,7 @@ bool IsUrlWithScheme(std::string_view text) {
     // Schemes written without "//".
     static constexpr std::array<std::string_view, 7> opaque = {
         "about", "data", "javascript", "mailto", "blob", "view-source", "tabrino"};
-    const auto lower = Lower(scheme);
+    const auto lower = platform::AsciiLower(scheme);
     return std::find(opaque.begin(), opaque.end(), lower) != opaque.end();
 }
 
@@ -91,7 +59,7 @@ bool LooksLikeHost(std::string_view text) {
     if (authority.empty()) {
         return false;
     }
-    if (Lower(authority) == "localhost") {
+    if (platform::AsciiLower(authority) == "localhost") {
         return true;
     }
     if (authority.find('.') == std::string_view::npos || authority.front() == '.' ||
@@ -134,7 +102,7 @@ std::string SearchUrl(const std::string& searchPage, const std::string& words) {
 }
 
 std::string UrlForTypedText(const std::string& text, const TypedTextRules& rules) {
-    const std::string trimmed(Trim(text));
+    const std::string trimmed(platform::TrimBlanks(text));
     if (trimmed.empty()) {
         return {};
     }

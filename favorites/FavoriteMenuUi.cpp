@@ -74,7 +74,7 @@ wxString FavoriteMenuLabel(std::string_view name) {
     std::string text(name);
     std::ranges::replace(text, '\t', ' ');
     if (text.empty()) {
-        text = " ";  // the toolkit takes an empty text for a stock item's
+        text.assign(1, ' ');  // the toolkit takes an empty text for a stock item's
     }
     return wxString::FromUTF8(text.data(), text.size());
 }

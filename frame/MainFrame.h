@@ -127,6 +127,7 @@ class CMainFrame : public wxFrame, public PageHost, public platform::RendezvousH
     void OnPageCommand(wxCommandEvent& event);
     void OnToolbarDropDown(wxCommandEvent& event);
     void OnZoom(wxCommandEvent& event);
+    void OnSaveAs(wxCommandEvent& event);
     void OnNewWindow(wxCommandEvent& event);
     void OnClosePage(wxCommandEvent& event);
     void OnCloseAllPages(wxCommandEvent& event);

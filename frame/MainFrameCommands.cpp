@@ -11,6 +11,7 @@
 #include "frame/CommandStates.h"
 #include "frame/InternetOptionsDlg.h"
 #include "frame/MainFrame.h"
+#include "frame/SavePageDlg.h"
 #include "frame/ZtSystemTray.h"
 #include "kit/CCJReBar.h"
 #include "kit/CCJStatusBar.h"
@@ -27,7 +28,7 @@ namespace {
 using browser::BrowserControl;
 
 // Commands that call one operation of the active page's control.
-constexpr std::array<std::pair<int, void (BrowserControl::*)()>, 10> kPageCommands = {{
+constexpr std::array<std::pair<int, void (BrowserControl::*)()>, 9> kPageCommands = {{
     {res::ID_GO_BACK, &BrowserControl::GoBack},
     {res::ID_GO_FORWARD, &BrowserControl::GoForward},
     {res::ID_STOP, &BrowserControl::Stop},
@@ -35,7 +36,6 @@ constexpr std::array<std::pair<int, void (BrowserControl::*)()>, 10> kPageComman
     {res::ID_GO_HOME, &BrowserControl::GoHome},
     {res::ID_GO_SEARCH, &BrowserControl::GoSearch},
     {res::ID_PRINT_PAGE, &BrowserControl::Print},
-    {res::ID_SAVE_AS, &BrowserControl::SaveAs},
     {res::ID_SELECT_ALL, &BrowserControl::SelectAll},
     {res::ID_SET_DEFAULT_BROWSER, nullptr},
 }};
@@ -76,6 +76,7 @@ void CMainFrame::BindCommands() {
     }
     Bind(wxEVT_MENU, &CMainFrame::OnZoom, this, res::ID_ZOOM_LARGEST, res::ID_ZOOM_SMALLEST);
     Bind(EVT_TBN_DROPDOWN, &CMainFrame::OnToolbarDropDown, this);
+    Bind(wxEVT_MENU, &CMainFrame::OnSaveAs, this, res::ID_SAVE_AS);
     Bind(wxEVT_MENU, &CMainFrame::OnNewWindow, this, res::ID_NEW_WINDOW);
     Bind(wxEVT_MENU, &CMainFrame::OnClosePage, this, res::ID_CLOSE_PAGE);
     Bind(wxEVT_MENU, &CMainFrame::OnCloseAllPages, this, res::ID_CLOSE_ALL_PAGES);
@@ -153,6 +154,22 @@ void CMainFrame::OnZoom(wxCommandEvent& event) {
     zoomCode = browser::ZoomCodeForLevel(level);
     if (CIEView* const page = GetActivePage()) {
         page->GetControl()->SetTextSizeLevel(level);
+    }
+}
+
+void CMainFrame::OnSaveAs(wxCommandEvent& event) {
+    const CIEView* const page = GetActivePage();
+    if (page == nullptr || !page->GetControl()->HasDocument()) {
+        return;
+    }
+    const long long serial = page->GetSerial();
+    const auto target =
+        AskWhereToSavePage(this, SuggestedPageFileName(page->GetControl()->GetDocumentTitle(),
+                                                       page->GetControl()->GetLocationURL()));
+    // The page may have gone while the dialog was open.
+    const CIEView* const still = GetActivePage();
+    if (target && still != nullptr && still->GetSerial() == serial) {
+        still->GetControl()->SaveDocument(target->path, target->format, &ReportPageSaved);
     }
 }
 

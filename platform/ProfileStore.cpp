@@ -21,14 +21,13 @@
 #include <string_view>
 
 #include "platform/ProfileStoreText.h"
-#include "platform/RendezvousFd.h"
+#include "platform/UniqueFd.h"
 #include "platform/Utf8.h"
 #include "platform/XdgDirs.h"
 
 namespace platform {
 namespace {
 
-using rendezvous::UniqueFd;
 
 // Far more than the program ever writes; a larger file is not a settings file.
 constexpr std::size_t kMaxFileBytes = 1 << 20;

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "platform/RendezvousDir.h"
-#include "platform/RendezvousFd.h"
+#include "platform/UniqueFd.h"
 #include "platform/RendezvousWire.h"
 
 namespace platform {
@@ -19,7 +19,6 @@ using rendezvous::Clock;
 using rendezvous::Message;
 using rendezvous::MessageType;
 using rendezvous::SocketEntry;
-using rendezvous::UniqueFd;
 
 enum class Reach { Connected, Stale, Busy, Unusable };
 

@@ -19,7 +19,6 @@ using rendezvous::Clock;
 using rendezvous::Message;
 using rendezvous::MessageReader;
 using rendezvous::MessageType;
-using rendezvous::UniqueFd;
 
 // Room for a burst of starts while the main loop is busy elsewhere.
 constexpr int kBacklog = 64;

@@ -9,8 +9,8 @@
 #include <unordered_map>
 
 #include "platform/CopyDataRecord.h"
-#include "platform/RendezvousFd.h"
 #include "platform/RendezvousWire.h"
+#include "platform/UniqueFd.h"
 
 namespace platform {
 
@@ -43,7 +43,7 @@ class RendezvousListener {
     };
     // The listening socket under its final name, and what marks that file as ours.
     struct Endpoint {
-        rendezvous::UniqueFd socket;
+        UniqueFd socket;
         std::string path;
         dev_t device;
         ino_t inode;
@@ -55,9 +55,8 @@ class RendezvousListener {
                                                       RendezvousHandler& handler,
                                                       RendezvousLimits limits = {});
 
-    RendezvousListener(Key, Endpoint endpoint, rendezvous::UniqueFd events,
-                       rendezvous::UniqueFd timer, RendezvousHandler& handler,
-                       RendezvousLimits limits);
+    RendezvousListener(Key, Endpoint endpoint, UniqueFd events, UniqueFd timer,
+                       RendezvousHandler& handler, RendezvousLimits limits);
     RendezvousListener(const RendezvousListener&) = delete;
     RendezvousListener& operator=(const RendezvousListener&) = delete;
     ~RendezvousListener();
@@ -69,7 +68,7 @@ class RendezvousListener {
 
   private:
     struct Connection {
-        rendezvous::UniqueFd fd;
+        UniqueFd fd;
         rendezvous::MessageReader reader;
         uint16_t lastRequest = 0;
         rendezvous::Clock::time_point heard;
@@ -77,7 +76,7 @@ class RendezvousListener {
     };
 
     void AcceptWaiting();
-    void Add(rendezvous::UniqueFd connection);
+    void Add(UniqueFd connection);
     void CloseOldest();
     void Read(int fd);
     bool Answer(Connection& connection, const rendezvous::Message& request);
@@ -86,8 +85,8 @@ class RendezvousListener {
     void ArmTimer();
 
     Endpoint endpoint_;
-    rendezvous::UniqueFd events_;
-    rendezvous::UniqueFd timer_;
+    UniqueFd events_;
+    UniqueFd timer_;
     pid_t owner_;
     RendezvousHandler& handler_;
     const RendezvousLimits limits_;

@@ -1,29 +1,20 @@
 #include "platform/RendezvousUrl.h"
 
-#include <cctype>
-
+#include "platform/UrlText.h"
 #include "platform/Utf8.h"
 
 namespace platform {
 
 bool IsScriptUrl(std::string_view url) {
-    constexpr std::string_view kScheme = "javascript:";
-    std::size_t at = 0;
-    while (at < url.size() && static_cast<unsigned char>(url[at]) <= 0x20) {
-        ++at;
-    }
-    std::size_t matched = 0;
-    for (; at < url.size() && matched < kScheme.size(); ++at) {
-        const char c = url[at];
-        if (c == '\t' || c == '\n' || c == '\r') {
-            continue;
+    // As a browser reads a URL: leading controls and spaces go, tabs and line breaks anywhere.
+    std::string text;
+    for (const char c : url) {
+        if (c != '\t' && c != '\n' && c != '\r' &&
+            (!text.empty() || static_cast<unsigned char>(c) > 0x20)) {
+            text += c;
         }
-        if (std::tolower(static_cast<unsigned char>(c)) != kScheme[matched]) {
-            return false;
-        }
-        ++matched;
     }
-    return matched == kScheme.size();
+    return AsciiLower(SchemeOf(text)) == "javascript";
 }
 
 std::optional<std::string> UrlToOpen(std::string_view handedOver) {

@@ -10,7 +10,7 @@
 
 #include "platform/CopyDataRecord.h"
 #include "platform/RendezvousBytes.h"
-#include "platform/RendezvousFd.h"
+#include "platform/UniqueFd.h"
 
 namespace platform::rendezvous {
 namespace {

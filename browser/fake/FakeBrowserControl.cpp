@@ -5,25 +5,16 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <fstream>
 
 #include "browser/BrowserSettings.h"
+#include "browser/OwnPageTitles.h"
 #include "browser/TextSize.h"
 #include "browser/TypedText.h"
+#include "platform/UrlText.h"
 
 namespace browser {
-namespace {
-
-// The titles of the real control's own pages.
-constexpr const char* kLoadFailedTitle = "无法显示此网页";
-constexpr const char* kCrashedTitle = "此网页的进程意外终止";
-
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 FakeBrowserControl::FakeBrowserControl(wxWindow* parent, BrowserEvents& events,
                                        std::shared_ptr<const FakeSite> site,
@@ -31,15 +22,15 @@ FakeBrowserControl::FakeBrowserControl(wxWindow* parent, BrowserEvents& events,
     : window(new wxWindow(parent, wxID_ANY, wxPoint(0, 0), parent->GetClientSize(), wxBORDER_NONE)),
       events(events),
       site(std::move(site)),
-      prepared(std::move(preparedText)) {
+      prepared(preparedText) {
     window->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& event) {
         if (event.GetEventObject() == window) {
             window = nullptr;
         }
         event.Skip();
     });
-    if (prepared) {
-        LoadTypedText(prepared->empty() ? BrowserSettings::Load().startPage : *prepared);
+    if (preparedText) {
+        LoadTypedText(preparedText->empty() ? BrowserSettings::Load().startPage : *preparedText);
     }
 }
 
@@ -50,11 +41,7 @@ FakeBrowserControl::~FakeBrowserControl() {
 }
 
 void FakeBrowserControl::LoadTypedText(const std::string& text) {
-    const auto pathExists = [](const std::string& path) {
-        std::error_code error;
-        return std::filesystem::exists(path, error);
-    };
-    const auto url = UrlForTypedText(text, {BrowserSettings::Load().searchPage, pathExists});
+    const auto url = UrlToLoad(text);
     if (!url.empty()) {
         StartLoad(url, LoadKind::New);
     }
@@ -62,30 +49,21 @@ void FakeBrowserControl::LoadTypedText(const std::string& text) {
 
 void FakeBrowserControl::GoHome() {
     calls.emplace_back("GoHome");
-    if (prepared && !homeSkipped) {
-        homeSkipped = true;
-        if (prepared->empty()) {
-            prepared.reset();
-        }
-        return;
+    if (!prepared.AdoptsHome()) {
+        LoadTypedText(BrowserSettings::Load().startPage);
     }
-    prepared.reset();
-    LoadTypedText(BrowserSettings::Load().startPage);
 }
 
 void FakeBrowserControl::Navigate2(const std::string& url) {
     calls.push_back("Navigate2 " + url);
-    if (prepared && !prepared->empty() && *prepared == url) {
-        prepared.reset();
-        return;
+    if (!prepared.AdoptsNavigation(url)) {
+        LoadTypedText(url);
     }
-    prepared.reset();
-    LoadTypedText(url);
 }
 
 void FakeBrowserControl::GoBack() {
     calls.emplace_back("GoBack");
-    prepared.reset();
+    prepared.Forget();
     if (historyIndex > 0) {
         StartLoad(history[historyIndex - 1], LoadKind::History, historyIndex - 1);
     }
@@ -93,7 +71,7 @@ void FakeBrowserControl::GoBack() {
 
 void FakeBrowserControl::GoForward() {
     calls.emplace_back("GoForward");
-    prepared.reset();
+    prepared.Forget();
     if (historyIndex + 1 < static_cast<int>(history.size())) {
         StartLoad(history[historyIndex + 1], LoadKind::History, historyIndex + 1);
     }
@@ -101,7 +79,7 @@ void FakeBrowserControl::GoForward() {
 
 void FakeBrowserControl::Stop() {
     calls.emplace_back("Stop");
-    prepared.reset();
+    prepared.Forget();
     if (!loading) {
         return;
     }
@@ -112,7 +90,7 @@ void FakeBrowserControl::Stop() {
 
 void FakeBrowserControl::Refresh() {
     calls.emplace_back("Refresh");
-    prepared.reset();
+    prepared.Forget();
     if (!shownUrl.empty()) {
         StartLoad(shownUrl, LoadKind::Reload);
     }
@@ -120,7 +98,7 @@ void FakeBrowserControl::Refresh() {
 
 void FakeBrowserControl::GoSearch() {
     calls.emplace_back("GoSearch");
-    prepared.reset();
+    prepared.Forget();
     StartLoad(BrowserSettings::Load().SearchHomeUrl(), LoadKind::New);
 }
 
@@ -144,9 +122,25 @@ void FakeBrowserControl::FindText(const std::string& text, FindOptions options,
     }
     const bool found = options.matchCase
                            ? shownSource.find(text) != std::string::npos
-                           : Lower(shownSource).find(Lower(text)) != std::string::npos;
+                           : platform::AsciiLower(shownSource).find(platform::AsciiLower(text)) !=
+                                 std::string::npos;
     if (window != nullptr && done) {
         window->CallAfter([done, found] { done(found); });
+    }
+}
+
+void FakeBrowserControl::SaveDocument(const std::string& path, SaveFormat format,
+                                      std::function<void(bool saved)> done) {
+    calls.push_back("SaveDocument " + path +
+                    (format == SaveFormat::SingleFile ? " mhtml" : " html"));
+    if (!HasDocument()) {
+        done(false);
+        return;
+    }
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    const bool saved = static_cast<bool>(file << shownSource) && static_cast<bool>(file.flush());
+    if (window != nullptr) {
+        window->CallAfter([done, saved] { done(saved); });
     }
 }
 
@@ -217,13 +211,14 @@ BrowserControl* FakeBrowserControl::FireNewWindow(const std::string& url) {
     if (fake != nullptr && fake != this && !url.empty()) {
         // As the engine does: the target's view is made anew for the request.
         fake->CancelLoad();
-        fake->prepared.reset();
+        fake->prepared.Forget();
         fake->history.clear();
         fake->historyIndex = -1;
         fake->reportedBack.reset();
         fake->reportedForward.reset();
         fake->shownUrl.clear();
         fake->shownSource.clear();
+        fake->shownTitle.clear();
         fake->StartLoad(url, LoadKind::New);
     }
     return target;
@@ -326,9 +321,13 @@ void FakeBrowserControl::StartLoad(const std::string& url, LoadKind kind, int to
         });
     }
     const bool ownPage = kind == LoadKind::OwnPage || page.unreachable;
-    Post([this, url, source = ownPage ? std::string() : page.source] {
+    const std::string documentTitle = kind == LoadKind::OwnPage ? kCrashedTitle
+                                      : page.unreachable        ? kLoadFailedTitle
+                                                                : page.title;
+    Post([this, url, source = ownPage ? std::string() : page.source, documentTitle] {
         shownUrl = url;
         shownSource = source;
+        shownTitle = documentTitle;
         location = url;
         FireNavigateComplete(url);
     });
@@ -338,10 +337,7 @@ void FakeBrowserControl::StartLoad(const std::string& url, LoadKind kind, int to
         }
     }
     // As the engine does, a document without a title is named by its address.
-    const std::string title = kind == LoadKind::OwnPage ? kCrashedTitle
-                              : page.unreachable        ? kLoadFailedTitle
-                              : page.title.empty()      ? url
-                                                        : page.title;
+    const std::string title = documentTitle.empty() ? url : documentTitle;
     Post([this, title] { FireTitleChange(title); });
     Post([this, url] {
         loading = false;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "browser/BrowserControl.h"
+#include "browser/PreparedLoad.h"
 #include "browser/fake/FakeSite.h"
 
 namespace browser {
@@ -43,7 +44,9 @@ class FakeBrowserControl : public BrowserControl {
     void Copy() override { calls.emplace_back("Copy"); }
     void Paste() override { calls.emplace_back("Paste"); }
     void SelectAll() override { calls.emplace_back("SelectAll"); }
-    void SaveAs() override { calls.emplace_back("SaveAs"); }
+    // Writes the shown page's text, whatever the format.
+    void SaveDocument(const std::string& path, SaveFormat format,
+                      std::function<void(bool saved)> done) override;
     void Print() override { calls.emplace_back("Print"); }
 
     void FindText(const std::string& text, FindOptions options,
@@ -51,6 +54,7 @@ class FakeBrowserControl : public BrowserControl {
     void FindFinish() override { calls.emplace_back("FindFinish"); }
 
     bool HasDocument() const override { return !shownUrl.empty(); }
+    std::string GetDocumentTitle() const override { return shownTitle; }
     // The shown page's text; nullopt without a document.
     void GetDocumentSource(std::function<void(std::optional<std::string>)> done) override;
 
@@ -94,13 +98,13 @@ class FakeBrowserControl : public BrowserControl {
     wxWindow* window = nullptr;
     BrowserEvents& events;
     std::shared_ptr<const FakeSite> site;
-    std::optional<std::string> prepared;
-    bool homeSkipped = false;
+    PreparedLoad prepared;
 
     std::vector<std::string> calls;
     std::string location;
     std::string shownUrl;
     std::string shownSource;
+    std::string shownTitle;
     std::vector<std::string> history;
     int historyIndex = -1;
     std::optional<bool> reportedBack;

@@ -7,18 +7,13 @@
 #include <cctype>
 #include <cerrno>
 
+#include "platform/UrlText.h"
+
 namespace browser {
 namespace {
 
 constexpr std::size_t kMetaScanLength = 1024;
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-
-std::string Lower(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
-}
 
 bool IsLabelChar(unsigned char c) {
     return std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == ':';
@@ -49,7 +44,7 @@ std::string LabelAfter(std::string_view text, std::size_t at) {
 }
 
 std::string CharsetOfMeta(std::string_view bytes) {
-    const auto head = Lower(bytes.substr(0, kMetaScanLength));
+    const auto head = platform::AsciiLower(bytes.substr(0, kMetaScanLength));
     for (auto tag = head.find("<meta"); tag != std::string::npos;
          tag = head.find("<meta", tag + 1)) {
         const auto end = std::min(head.find('>', tag), head.size());
@@ -78,7 +73,7 @@ std::string IconvName(const std::string& label) {
         {"ascii", "CP1252"},
         {"utf8", "utf-8"},
     }};
-    const auto lower = Lower(label);
+    const auto lower = platform::AsciiLower(label);
     for (const auto& [from, to] : aliases) {
         if (lower == from) {
             return std::string(to);
@@ -137,7 +132,7 @@ std::string DeclaredCharset(std::string_view bytes, std::string_view contentType
     if (bytes.starts_with("\xFE\xFF")) {
         return "utf-16be";
     }
-    const auto type = Lower(contentType);
+    const auto type = platform::AsciiLower(contentType);
     if (const auto at = type.find("charset"); at != std::string::npos) {
         if (auto label = LabelAfter(type, at); !label.empty()) {
             return label;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "browser/DownloadTarget.h"
-#include "browser/webkit/GObjectPtr.h"
+#include "platform/GObjectPtr.h"
 
 namespace browser {
 
@@ -36,7 +36,7 @@ class Download {
     void Fail(const std::string& reason);
     void Report(const std::string& text) const;
 
-    GObjectPtr<WebKitDownload> download;
+    platform::GObjectPtr<WebKitDownload> download;
     std::string url;
     std::string name;
     std::optional<DownloadTarget> target;

@@ -78,7 +78,7 @@ using SaveDone = std::function<void(bool)>;
 // the control went away and nobody is told.
 struct ResourceData {
     bool cancelled = false;
-    std::optional<std::string> bytes;
+    std::optional<std::string> bytes{};
 };
 
 ResourceData FinishResourceData(GObject* source, GAsyncResult* result) {
@@ -146,7 +146,7 @@ void ArchiveSaved(GObject* source, GAsyncResult* result, gpointer data) {
 }  // namespace
 
 EngineView::EngineView(GtkWidget* view)
-    : widget(AdoptSunk(view)), cancellable(g_cancellable_new()) {
+    : widget(platform::AdoptSunk(view)), cancellable(g_cancellable_new()) {
     GObject* const object = G_OBJECT(widget.get());
     g_signal_connect(object, "decide-policy", G_CALLBACK(&EngineView::OnDecidePolicy), this);
     g_signal_connect(object, "load-changed", G_CALLBACK(&EngineView::OnLoadChanged), this);

@@ -10,7 +10,7 @@
 
 #include "browser/BrowserControl.h"
 #include "browser/PopupGate.h"
-#include "browser/webkit/GObjectPtr.h"
+#include "platform/GObjectPtr.h"
 
 class wxEvtHandler;
 
@@ -82,8 +82,8 @@ class EngineView {
     void FindAnswered(bool found);
     std::string Uri() const;
 
-    GObjectPtr<GtkWidget> widget;
-    GObjectPtr<GCancellable> cancellable;
+    platform::GObjectPtr<GtkWidget> widget;
+    platform::GObjectPtr<GCancellable> cancellable;
     BrowserEvents* events = nullptr;
     bool flushPending = false;
     std::deque<Event> queued;

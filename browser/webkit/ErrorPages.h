@@ -3,16 +3,14 @@
 #include <string>
 #include <vector>
 
+#include "browser/OwnPageTitles.h"
+
 typedef struct _GError GError;
 
 namespace browser {
 
 // The pages this program shows in place of a document the engine could not show. Each is a
 // whole UTF-8 HTML document with a <title>, scripts are never needed.
-
-inline constexpr const char* kLoadFailedTitle = "无法显示此网页";
-inline constexpr const char* kInsecureTitle = "此连接不安全";
-inline constexpr const char* kCrashedTitle = "此网页的进程意外终止";
 
 // What was wrong with a server's certificate, bit for bit as GLib reports it.
 enum TlsProblem : unsigned {

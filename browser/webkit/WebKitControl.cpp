@@ -1,12 +1,7 @@
 #include "browser/webkit/WebKitControl.h"
 
 #include <webkit2/webkit2.h>
-#include <wx/filedlg.h>
-#include <wx/filename.h>
-#include <wx/msgdlg.h>
 #include <wx/nativewin.h>
-
-#include <filesystem>
 
 #include "browser/BrowserSettings.h"
 #include "browser/TextSize.h"
@@ -17,47 +12,11 @@
 namespace browser {
 namespace {
 
-// The second choice of the save dialog's file types.
-constexpr int kSingleFile = 1;
-
-// A file name from the page's title, else from the last part of its address.
-wxString SuggestedFileName(WebKitWebView* view) {
-    const char* const title = webkit_web_view_get_title(view);
-    wxString name = wxString::FromUTF8(title != nullptr ? title : "");
-    if (name.empty()) {
-        const char* const uri = webkit_web_view_get_uri(view);
-        name = wxFileName(wxString::FromUTF8(uri != nullptr ? uri : ""), wxPATH_UNIX).GetName();
-    }
-    if (name.empty()) {
-        name = wxASCII_STR("index");
-    }
-    // Characters that file systems or file managers refuse.
-    for (const wxUniChar bad : wxASCII_STR("/\\:*?\"<>|")) {
-        name.Replace(wxString(bad), wxASCII_STR("_"));
-    }
-    return name + wxASCII_STR(".html");
-}
-
-void ReportSaved(bool saved) {
-    if (!saved) {
-        wxMessageBox(wxString::FromUTF8("无法保存网页。"), wxString::FromUTF8("另存为"),
-                     wxOK | wxICON_ERROR);
-    }
-}
-
 void PrintFinished(WebKitPrintOperation* operation, gpointer) {
     g_object_unref(operation);
 }
 
 }  // namespace
-
-std::string UrlToLoad(const std::string& text) {
-    const auto pathExists = [](const std::string& path) {
-        std::error_code error;
-        return std::filesystem::exists(path, error);
-    };
-    return UrlForTypedText(text, {BrowserSettings::Load().searchPage, pathExists});
-}
 
 WebKitControl::WebKitControl(std::shared_ptr<WebKitEngine> engine, wxWindow* parent,
                              BrowserEvents& events, std::unique_ptr<EngineView> adopted,
@@ -130,7 +89,7 @@ GtkWidget* WebKitControl::TakeNewWindow(EngineView& opener) {
     }
     auto next = std::make_unique<EngineView>(WebKitEngine::NewRelatedView(opener.View()));
     GtkWidget* const widget = next->Widget();
-    ForgetPrepared();
+    prepared.Forget();
     Embed(std::move(next));
     return widget;
 }
@@ -146,57 +105,47 @@ void WebKitControl::LoadTypedText(const std::string& text) {
 }
 
 void WebKitControl::GoHome() {
-    // The prepared load is this home page, or the page the caller is about to ask for.
-    if (prepared && !homeSkipped) {
-        homeSkipped = true;
-        if (prepared->empty()) {
-            ForgetPrepared();
-        }
-        return;
+    if (!prepared.AdoptsHome()) {
+        LoadTypedText(BrowserSettings::Load().startPage);
     }
-    ForgetPrepared();
-    LoadTypedText(BrowserSettings::Load().startPage);
 }
 
 void WebKitControl::Navigate2(const std::string& url) {
-    if (prepared && !prepared->empty() && *prepared == url) {
-        ForgetPrepared();
-        return;
+    if (!prepared.AdoptsNavigation(url)) {
+        LoadTypedText(url);
     }
-    ForgetPrepared();
-    LoadTypedText(url);
 }
 
 void WebKitControl::GoBack() {
-    ForgetPrepared();
+    prepared.Forget();
     if (view && webkit_web_view_can_go_back(view->View())) {
         webkit_web_view_go_back(view->View());
     }
 }
 
 void WebKitControl::GoForward() {
-    ForgetPrepared();
+    prepared.Forget();
     if (view && webkit_web_view_can_go_forward(view->View())) {
         webkit_web_view_go_forward(view->View());
     }
 }
 
 void WebKitControl::Stop() {
-    ForgetPrepared();
+    prepared.Forget();
     if (view) {
         webkit_web_view_stop_loading(view->View());
     }
 }
 
 void WebKitControl::Refresh() {
-    ForgetPrepared();
+    prepared.Forget();
     if (view) {
         webkit_web_view_reload(view->View());
     }
 }
 
 void WebKitControl::GoSearch() {
-    ForgetPrepared();
+    prepared.Forget();
     if (view) {
         view->Load(BrowserSettings::Load().SearchHomeUrl());
     }
@@ -246,27 +195,14 @@ void WebKitControl::SelectAll() {
     }
 }
 
-void WebKitControl::SaveAs() {
+void WebKitControl::SaveDocument(const std::string& path, SaveFormat format,
+                                 std::function<void(bool saved)> done) {
     if (!view || !view->HasDocument()) {
-        return;
-    }
-    wxFileDialog dialog(
-        host, wxString::FromUTF8("另存为"), wxEmptyString, SuggestedFileName(view->View()),
-        wxString::FromUTF8("网页，仅HTML (*.html)|*.html|网页，单个文件 (*.mhtml)|*.mhtml"),
-        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    if (dialog.ShowModal() != wxID_OK || !view) {
-        return;
-    }
-    const bool single = dialog.GetFilterIndex() == kSingleFile;
-    wxFileName file(dialog.GetPath());
-    if (!file.HasExt()) {
-        file.SetExt(wxASCII_STR(single ? "mhtml" : "html"));
-    }
-    const std::string path = file.GetFullPath().utf8_string();
-    if (single) {
-        view->SaveArchive(path, &ReportSaved);
+        done(false);
+    } else if (format == SaveFormat::SingleFile) {
+        view->SaveArchive(path, std::move(done));
     } else {
-        view->SaveDocument(path, &ReportSaved);
+        view->SaveDocument(path, std::move(done));
     }
 }
 
@@ -304,6 +240,11 @@ void WebKitControl::FindFinish() {
 
 bool WebKitControl::HasDocument() const {
     return view && view->HasDocument();
+}
+
+std::string WebKitControl::GetDocumentTitle() const {
+    const char* const title = view ? webkit_web_view_get_title(view->View()) : nullptr;
+    return title != nullptr ? title : "";
 }
 
 void WebKitControl::GetDocumentSource(std::function<void(std::optional<std::string>)> done) {

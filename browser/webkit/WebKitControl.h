@@ -7,6 +7,7 @@
 #include <string>
 
 #include "browser/BrowserControl.h"
+#include "browser/PreparedLoad.h"
 
 class wxNativeWindow;
 typedef struct _GtkWidget GtkWidget;
@@ -15,9 +16,6 @@ namespace browser {
 
 class EngineView;
 class WebKitEngine;
-
-// The address to load for what a user typed or a program passed; empty for nothing to load.
-std::string UrlToLoad(const std::string& text);
 
 // The browser control on WebKitGTK. Its window is a plain host that the page sizes; the
 // engine's view lives inside it and may be replaced by one made for a new-window request.
@@ -48,7 +46,8 @@ class WebKitControl : public BrowserControl {
     void Paste() override;
     void SelectAll() override;
 
-    void SaveAs() override;
+    void SaveDocument(const std::string& path, SaveFormat format,
+                      std::function<void(bool saved)> done) override;
     void Print() override;
 
     void FindText(const std::string& text, FindOptions options,
@@ -56,6 +55,7 @@ class WebKitControl : public BrowserControl {
     void FindFinish() override;
 
     bool HasDocument() const override;
+    std::string GetDocumentTitle() const override;
     void GetDocumentSource(std::function<void(std::optional<std::string>)> done) override;
 
     void SetRegisterAsBrowser(bool on) override { registeredAsBrowser = on; }
@@ -71,7 +71,6 @@ class WebKitControl : public BrowserControl {
   private:
     void Embed(std::unique_ptr<EngineView> next);
     void LoadTypedText(const std::string& text);
-    void ForgetPrepared() { prepared.reset(); }
     void OnHostSize(wxSizeEvent& event);
 
     std::shared_ptr<WebKitEngine> engine;
@@ -79,8 +78,7 @@ class WebKitControl : public BrowserControl {
     wxWindow* host = nullptr;  // null once it is destroyed
     wxNativeWindow* native = nullptr;
     std::unique_ptr<EngineView> view;
-    std::optional<std::string> prepared;
-    bool homeSkipped = false;
+    PreparedLoad prepared;
     bool registeredAsBrowser = false;
 };
 

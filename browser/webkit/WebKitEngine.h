@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "browser/webkit/GObjectPtr.h"
+#include "platform/GObjectPtr.h"
 
 typedef struct _GtkWidget GtkWidget;
 typedef struct _WebKitWebContext WebKitWebContext;
@@ -35,8 +35,8 @@ class WebKitEngine {
     void ClearWebsiteData(bool cookies, bool cache) const;
 
   private:
-    GObjectPtr<WebKitWebContext> context;
-    GObjectPtr<WebKitSettings> settings;
+    platform::GObjectPtr<WebKitWebContext> context;
+    platform::GObjectPtr<WebKitSettings> settings;
 };
 
 }  // namespace browser

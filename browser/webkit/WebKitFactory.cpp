@@ -1,6 +1,7 @@
 #include "browser/webkit/WebKitFactory.h"
 
 #include "browser/BrowserSettings.h"
+#include "browser/TypedText.h"
 #include "browser/webkit/EngineView.h"
 #include "browser/webkit/WebKitControl.h"
 #include "browser/webkit/WebKitEngine.h"

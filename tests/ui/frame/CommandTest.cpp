@@ -138,10 +138,9 @@ TEST_F(CommandTest, KeysWithoutACommandDoNothingInTheBoxOrThePage) {
 
 TEST_F(CommandTest, PageCommandsCallTheActivePagesControl) {
     const std::pair<int, const char*> cases[] = {
-        {res::ID_STOP, "Stop"},           {res::ID_REFRESH, "Refresh"},
-        {res::ID_GO_HOME, "GoHome"},      {res::ID_GO_SEARCH, "GoSearch"},
-        {res::ID_PRINT_PAGE, "Print"},    {res::ID_SAVE_AS, "SaveAs"},
-        {res::ID_SELECT_ALL, "SelectAll"}};
+        {res::ID_STOP, "Stop"},        {res::ID_REFRESH, "Refresh"},
+        {res::ID_GO_HOME, "GoHome"},   {res::ID_GO_SEARCH, "GoSearch"},
+        {res::ID_PRINT_PAGE, "Print"}, {res::ID_SELECT_ALL, "SelectAll"}};
     for (const auto& [command, call] : cases) {
         ControlOf(Page(0)).ClearCalls();
         Command(command);

@@ -23,7 +23,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using rendezvous::MessageType;
-using rendezvous::UniqueFd;
 using testing::RecordingHandler;
 using testing::ServedListener;
 

@@ -4,13 +4,13 @@
 
 #include <memory>
 
-namespace browser {
+namespace platform {
 
 struct GObjectUnref {
     void operator()(gpointer object) const { g_object_unref(object); }
 };
 
-// Owns one reference to a GObject.
+// Owns one reference to a GObject, for every file that may use the toolkit under wx.
 template <typename T>
 using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
 
@@ -20,4 +20,4 @@ GObjectPtr<T> AdoptSunk(T* object) {
     return GObjectPtr<T>(static_cast<T*>(g_object_ref_sink(object)));
 }
 
-}  // namespace browser
+}  // namespace platform

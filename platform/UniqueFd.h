@@ -4,9 +4,9 @@
 
 #include <utility>
 
-namespace platform::rendezvous {
+namespace platform {
 
-// Owns one file descriptor and closes it when it goes.
+// Owns one file descriptor and closes it when it goes. Plain POSIX, for every layer.
 class UniqueFd {
   public:
     UniqueFd() = default;
@@ -36,4 +36,4 @@ class UniqueFd {
     int fd_ = -1;
 };
 
-}  // namespace platform::rendezvous
+}  // namespace platform

@@ -1,0 +1,50 @@
+#include "frame/SavePageDlg.h"
+
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+#include <wx/msgdlg.h>
+
+namespace {
+
+// The second choice of the dialog's file types.
+constexpr int kSingleFile = 1;
+
+}  // namespace
+
+std::string SuggestedPageFileName(const std::string& title, const std::string& url) {
+    wxString name = wxString::FromUTF8(title);
+    if (name.empty()) {
+        name = wxFileName(wxString::FromUTF8(url), wxPATH_UNIX).GetName();
+    }
+    if (name.empty()) {
+        name = wxASCII_STR("index");
+    }
+    for (const wxUniChar bad : wxASCII_STR("/\\:*?\"<>|")) {
+        name.Replace(wxString(bad), wxASCII_STR("_"));
+    }
+    return (name + wxASCII_STR(".html")).utf8_string();
+}
+
+std::optional<SaveTarget> AskWhereToSavePage(wxWindow* parent, const std::string& suggestedName) {
+    wxFileDialog dialog(
+        parent, wxString::FromUTF8("另存为"), wxEmptyString, wxString::FromUTF8(suggestedName),
+        wxString::FromUTF8("网页，仅HTML (*.html)|*.html|网页，单个文件 (*.mhtml)|*.mhtml"),
+        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    if (dialog.ShowModal() != wxID_OK) {
+        return std::nullopt;
+    }
+    const bool single = dialog.GetFilterIndex() == kSingleFile;
+    wxFileName file(dialog.GetPath());
+    if (!file.HasExt()) {
+        file.SetExt(wxASCII_STR(single ? "mhtml" : "html"));
+    }
+    return SaveTarget{file.GetFullPath().utf8_string(),
+                      single ? browser::SaveFormat::SingleFile : browser::SaveFormat::Html};
+}
+
+void ReportPageSaved(bool saved) {
+    if (!saved) {
+        wxMessageBox(wxString::FromUTF8("无法保存网页。"), wxString::FromUTF8("另存为"),
+                     wxOK | wxICON_ERROR);
+    }
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "browser/BrowserControl.h"
+
+class wxWindow;
+
+// A file name for saving a page: its title, else the last part of its address, else "index";
+// characters that file systems or file managers refuse become '_'.
+std::string SuggestedPageFileName(const std::string& title, const std::string& url);
+
+struct SaveTarget {
+    std::string path;
+    browser::SaveFormat format = browser::SaveFormat::Html;
+};
+
+// The "Save As" dialog: where, and in which form, the page is to be saved; nothing when the
+// user cancelled.
+std::optional<SaveTarget> AskWhereToSavePage(wxWindow* parent, const std::string& suggestedName);
+// Tells the user when the page could not be saved.
+void ReportPageSaved(bool saved);

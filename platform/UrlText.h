@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// The small text rules every reader of URL text shares, plain C++ for every layer.
+
+// ASCII letters in lower case; every other byte (UTF-8 included) as it is.
+std::string AsciiLower(std::string_view text);
+
+inline constexpr std::string_view kAsciiBlanks = " \t\n\v\f\r";
+// The text without the blanks around it.
+std::string_view TrimBlanks(std::string_view text, std::string_view blanks = kAsciiBlanks);
+
+// The scheme a URL text starts with ("http", "about"), as written; empty when the text does
+// not start with one.
+std::string_view SchemeOf(std::string_view text);
+
+}  // namespace platform
