@@ -42,14 +42,11 @@ struct FindOptions {
     bool matchCase = false;
 };
 
-// The operations of one embedded browser. Every page owns exactly one.
-class BrowserControl {
+// The operations of one embedded browser, facet by facet; BrowserControl has them all.
+
+class NavigationFacet {
   public:
-    virtual ~BrowserControl() = default;
-
-    // The window that shows the page; a child of the parent given at creation.
-    virtual wxWindow* GetWindow() = 0;
-
+    virtual ~NavigationFacet() = default;
     virtual void GoHome() = 0;
     // Loads what a user typed or a program passed: the control decides what it means.
     virtual void Navigate2(const std::string& url) = 0;
@@ -59,35 +56,67 @@ class BrowserControl {
     virtual void Refresh() = 0;
     virtual void GoSearch() = 0;
     virtual std::string GetLocationURL() const = 0;
-    // Identity handed back from a new-window event.
-    virtual BrowserControl* GetApplication() { return this; }
+};
 
+class TextSizeFacet {
+  public:
+    virtual ~TextSizeFacet() = default;
     // Text size level 0 to 4; nullopt when the control cannot tell.
     virtual std::optional<int> GetTextSizeLevel() const = 0;
     virtual bool SetTextSizeLevel(int level) = 0;
+};
 
+class EditingFacet {
+  public:
+    virtual ~EditingFacet() = default;
     virtual void Cut() = 0;
     virtual void Copy() = 0;
     virtual void Paste() = 0;
     virtual void SelectAll() = 0;
+};
 
+class FindFacet {
+  public:
+    virtual ~FindFacet() = default;
+    // Highlights the next match; the callback (possibly called later) says whether one was found.
+    virtual void FindText(const std::string& text, FindOptions options,
+                          std::function<void(bool found)> done) = 0;
+    virtual void FindFinish() = 0;
+};
+
+class OutputFacet {
+  public:
+    virtual ~OutputFacet() = default;
     // Writes the shown document to path in the format; done (possibly called later) says
     // whether it was written. Asking the user where is the caller's business.
     virtual void SaveDocument(const std::string& path, SaveFormat format,
                               std::function<void(bool saved)> done) = 0;
     virtual void Print() = 0;
+};
 
-    // Highlights the next match; the callback (possibly called later) says whether one was found.
-    virtual void FindText(const std::string& text, FindOptions options,
-                          std::function<void(bool found)> done) = 0;
-    virtual void FindFinish() = 0;
-
+class DocumentFacet {
+  public:
+    virtual ~DocumentFacet() = default;
     virtual bool HasDocument() const = 0;
     // The shown document's own title; empty when it has none.
     virtual std::string GetDocumentTitle() const = 0;
     // The main document's source as the engine received it, converted to UTF-8 text; nullopt
     // when there is no document. The callback may run after this returns.
     virtual void GetDocumentSource(std::function<void(std::optional<std::string>)> done) = 0;
+};
+
+// One embedded browser. Every page owns exactly one.
+class BrowserControl : public NavigationFacet,
+                       public TextSizeFacet,
+                       public EditingFacet,
+                       public FindFacet,
+                       public OutputFacet,
+                       public DocumentFacet {
+  public:
+    // The window that shows the page; a child of the parent given at creation.
+    virtual wxWindow* GetWindow() = 0;
+    // Identity handed back from a new-window event.
+    virtual BrowserControl* GetApplication() { return this; }
 
     virtual void SetRegisterAsBrowser(bool on) = 0;
     virtual bool GetRegisterAsBrowser() const = 0;

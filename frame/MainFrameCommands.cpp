@@ -28,15 +28,16 @@ namespace {
 using browser::BrowserControl;
 
 // Commands that call one operation of the active page's control.
-constexpr std::array<std::pair<int, void (BrowserControl::*)()>, 9> kPageCommands = {{
-    {res::ID_GO_BACK, &BrowserControl::GoBack},
-    {res::ID_GO_FORWARD, &BrowserControl::GoForward},
-    {res::ID_STOP, &BrowserControl::Stop},
-    {res::ID_REFRESH, &BrowserControl::Refresh},
-    {res::ID_GO_HOME, &BrowserControl::GoHome},
-    {res::ID_GO_SEARCH, &BrowserControl::GoSearch},
-    {res::ID_PRINT_PAGE, &BrowserControl::Print},
-    {res::ID_SELECT_ALL, &BrowserControl::SelectAll},
+using PageOperation = void (*)(BrowserControl&);
+constexpr std::array<std::pair<int, PageOperation>, 9> kPageCommands = {{
+    {res::ID_GO_BACK, [](BrowserControl& control) { control.GoBack(); }},
+    {res::ID_GO_FORWARD, [](BrowserControl& control) { control.GoForward(); }},
+    {res::ID_STOP, [](BrowserControl& control) { control.Stop(); }},
+    {res::ID_REFRESH, [](BrowserControl& control) { control.Refresh(); }},
+    {res::ID_GO_HOME, [](BrowserControl& control) { control.GoHome(); }},
+    {res::ID_GO_SEARCH, [](BrowserControl& control) { control.GoSearch(); }},
+    {res::ID_PRINT_PAGE, [](BrowserControl& control) { control.Print(); }},
+    {res::ID_SELECT_ALL, [](BrowserControl& control) { control.SelectAll(); }},
     {res::ID_SET_DEFAULT_BROWSER, nullptr},
 }};
 
@@ -128,7 +129,7 @@ void CMainFrame::OnPageCommand(wxCommandEvent& event) {
     }
     for (const auto& [command, operation] : kPageCommands) {
         if (command == event.GetId() && operation != nullptr) {
-            (page->GetControl()->*operation)();
+            operation(*page->GetControl());
             return;
         }
     }
