@@ -44,9 +44,11 @@ class FolderTreeImages : public wxModule {
     }
 
   private:
-    static wxBitmap FirstIcon(std::initializer_list<wxArtID> names, const wxSize& size) {
-        for (const wxArtID& name : names) {
-            if (const wxBitmap icon = wxArtProvider::GetBitmap(name, wxART_OTHER, size);
+    // Art ids are plain ASCII names.
+    static wxBitmap FirstIcon(std::initializer_list<const char*> names, const wxSize& size) {
+        for (const char* const name : names) {
+            if (const wxBitmap icon =
+                    wxArtProvider::GetBitmap(wxASCII_STR(name), wxASCII_STR(wxART_OTHER), size);
                 icon.IsOk()) {
                 return icon;
             }

@@ -113,11 +113,12 @@ wxString ResolvedGroup(std::string_view header) {
     const std::string text = std::string(header) + "\n";
     wxMemoryInputStream stream(text.data(), text.size());
     wxFileConfig config(stream, wxConvUTF8);
-    wxString path = "/";
+    const wxString root = wxASCII_STR("/");
+    wxString path = root;
     wxString name;
     long index = 0;
     for (config.SetPath(path); config.GetFirstGroup(name, index); config.SetPath(path)) {
-        path = path == "/" ? path + name : path + "/" + name;
+        path = path == root ? path + name : path + root + name;
     }
     return path;
 }
