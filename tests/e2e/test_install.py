@@ -127,6 +127,8 @@ class InstalledTreeTest(unittest.TestCase):
 
     def test_metainfo_is_valid_and_names_the_desktop_file(self):
         run_tool([tool("appstreamcli"), "validate", "--no-net", self.path(METAINFO)])
+        # The whole tree: the launchable desktop file must be there as well.
+        run_tool([tool("appstreamcli"), "validate-tree", "--no-net", self.root])
         with open(self.path(METAINFO), encoding="utf-8") as metainfo:
             text = metainfo.read()
         self.assertIn('<launchable type="desktop-id">tabrino.desktop</launchable>', text)
