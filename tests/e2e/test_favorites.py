@@ -75,6 +75,19 @@ class FavoritesTest(harness.E2ETestCase):
             return [int(i) for i in ids]
         return harness.wait_for(found, what=f"the window {name!r}")[0]
 
+    def focus(self, window):
+        self.x.run(["xdotool", "windowactivate", "--sync", str(window)])
+
+    def until(self, done, *keys, what):
+        """Presses the keys until done() holds: a dialog that has just come up may not take
+        its first keys yet."""
+        def pressed():
+            if done():
+                return True
+            self.keys(*keys)
+            return False
+        harness.wait_for(pressed, what=what, interval=2.5)
+
     def test_drop_down_opens_a_sub_folders_shortcut_in_the_active_page(self):
         self.write("Alpha.url", shortcut(self.server.url("/a.html")))
         self.write("新闻/本地.url", shortcut(self.server.url("/gbk.html"), "gbk"))
@@ -102,10 +115,9 @@ class FavoritesTest(harness.E2ETestCase):
         self.keys("alt+a", "a")
         dialog = self.named_window("添加到收藏夹", program)
         self.x.screenshot("add-favourite")
-        self.x.run(["xdotool", "windowactivate", "--sync", str(dialog)])
-        self.keys("Return")
+        self.focus(dialog)
         path = os.path.join(self.folder, "Page A.url")
-        harness.wait_for(lambda: os.path.exists(path), what="the new shortcut file")
+        self.until(lambda: os.path.exists(path), "Return", what="the new shortcut file")
         with open(path, "rb") as file:
             self.assertEqual(file.read(),
                              f"[InternetShortcut]\r\nURL={self.server.url('/a.html')}\r\n".encode())
@@ -122,11 +134,10 @@ class FavoritesTest(harness.E2ETestCase):
         program = self.open_on("/a.html")
         self.keys("alt+a", "o")
         dialog = self.named_window("整理收藏夹", program)
-        self.x.run(["xdotool", "windowactivate", "--sync", str(dialog)])
+        self.focus(dialog)
         # The keys go to the tree, which lists the folder, then Doomed and Old name.
-        self.keys("Home", "Down", "alt+d")
-        harness.wait_for(lambda: not os.path.exists(os.path.join(self.folder, "Doomed.url")),
-                         what="the deleted shortcut to go")
+        self.until(lambda: not os.path.exists(os.path.join(self.folder, "Doomed.url")),
+                   "Home", "Down", "alt+d", what="the deleted shortcut to go")
         self.keys("Home", "Down", "alt+r")
         self.x.screenshot("organiser-renaming")
         self.keys("ctrl+a")
