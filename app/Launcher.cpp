@@ -32,15 +32,24 @@ bool HandedOver(std::span<char* const> arguments) {
                                  kHandOffTimeout) == platform::HandOff::HandedOver;
 }
 
-// The browser program lies beside this one.
+bool IsProgram(const std::string& path) {
+    return access(path.c_str(), X_OK) == 0;
+}
+
+// The browser program lies beside this one in a build tree and under libexec/ in an installed
+// tree. Found from this program's own file, never from PATH, so that a launcher always starts
+// the browser it was installed with.
 std::string BrowserPath() {
     std::vector<char> self(4096);
     const ssize_t length = readlink("/proc/self/exe", self.data(), self.size() - 1);
     if (length <= 0) {
         return kBrowserProgram;
     }
-    std::string path(self.data(), static_cast<std::size_t>(length));
-    return path.substr(0, path.rfind('/') + 1) + kBrowserProgram;
+    const std::string path(self.data(), static_cast<std::size_t>(length));
+    const std::string folder = path.substr(0, path.rfind('/') + 1);
+    const std::string beside = folder + kBrowserProgram;
+    const std::string installed = folder + "../libexec/tabrino/" + kBrowserProgram;
+    return IsProgram(beside) || !IsProgram(installed) ? beside : installed;
 }
 
 }  // namespace

@@ -56,6 +56,8 @@ COrganizeFavoritesDlg::COrganizeFavoritesDlg(wxWindow* parent, std::string folde
     tree->Bind(wxEVT_TREE_END_LABEL_EDIT, &COrganizeFavoritesDlg::OnEndEdit, this);
     tree->Bind(wxEVT_TREE_SEL_CHANGED, &COrganizeFavoritesDlg::OnSelection, this);
     UpdateButtons();
+    // The keys go to what the dialog is about: its tree.
+    tree->SetFocus();
 }
 
 bool COrganizeFavoritesDlg::Select(const std::string& path) {
@@ -157,6 +159,7 @@ void COrganizeFavoritesDlg::OnMove(wxCommandEvent& event) {
 
 void COrganizeFavoritesDlg::OnDelete(wxCommandEvent& event) {
     DeleteSelected();
+    tree->SetFocus();
 }
 
 void COrganizeFavoritesDlg::OnBeginEdit(wxTreeEvent& event) {

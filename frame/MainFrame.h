@@ -126,6 +126,16 @@ class CMainFrame : public wxFrame, public PageHost, public platform::RendezvousH
     void OnUpdateCommand(wxUpdateUIEvent& event);
     void OnPageCommand(wxCommandEvent& event);
     void OnToolbarDropDown(wxCommandEvent& event);
+    // Where a drop-down of a toolbar button opens: its left edge, one pixel below it.
+    bool DropDownPoint(int command, wxPoint& point) const;
+
+    // Favourites.
+    void BindFavoriteCommands();
+    void ShowFavoritesDropDown();
+    void OnFavoriteItem(wxCommandEvent& event);
+    void OnFavorites(wxCommandEvent& event);
+    void OnAddFavorite(wxCommandEvent& event);
+    void OnOrganizeFavorites(wxCommandEvent& event);
     void OnZoom(wxCommandEvent& event);
     void OnSaveAs(wxCommandEvent& event);
     void OnNewWindow(wxCommandEvent& event);

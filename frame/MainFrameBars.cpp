@@ -188,6 +188,19 @@ void CMainFrame::LogLayout() const {
         statusBar->GetItemRect(index, pane);
         panes += (index > 0 ? ";" : "") + text(onScreen(statusBar, pane));
     }
+    std::vector<platform::DiagLog::Field> buttons;
+    std::vector<platform::DiagLog::Field> arrows;
+    for (int index = 0; index < toolBar->GetButtonCount(); ++index) {
+        const int command = toolBar->GetCommandId(index);
+        wxRect rect;
+        if (command == 0 || !toolBar->GetItemRect(index, rect)) {
+            continue;
+        }
+        buttons.emplace_back(std::to_string(command), text(onScreen(toolBar, rect)));
+        if (toolBar->GetArrowRect(index, rect)) {
+            arrows.emplace_back(std::to_string(command), text(onScreen(toolBar, rect)));
+        }
+    }
     platform::DiagLog::Write(
         "layout",
         {{"window", text(GetScreenRect())},
@@ -197,7 +210,8 @@ void CMainFrame::LogLayout() const {
          {"panes", panes},
          {"tabs", text(tabStrip->IsShownOnScreen() ? tabStrip->GetScreenRect() : wxRect())},
          {"message", statusBar->GetStatusText(0).utf8_string()}},
-        {{"rows", reBar->GetRowCount()}, {"tab_pane_width", statusBar->GetStatusWidth(1)}});
+        {{"rows", reBar->GetRowCount()}, {"tab_pane_width", statusBar->GetStatusWidth(1)}},
+        {{"buttons", buttons}, {"arrows", arrows}});
 }
 
 void CMainFrame::FitTabStrip() {

@@ -95,6 +95,7 @@ void CMainFrame::BindCommands() {
     Bind(wxEVT_MENU, &CMainFrame::OnViewSource, this, res::ID_VIEW_SOURCE);
     Bind(wxEVT_MENU, &CMainFrame::OnInternetOptions, this, res::ID_INTERNET_OPTIONS);
     Bind(wxEVT_MENU, &CMainFrame::OnShowMainWindow, this, res::ID_SHOW_MAIN_WINDOW);
+    BindFavoriteCommands();
     addressBar->Bind(wxEVT_TEXT_ENTER, &CMainFrame::OnAddressEnter, this);
     addressBar->Bind(wxEVT_COMBOBOX, &CMainFrame::OnAddressSelect, this);
 }
@@ -136,18 +137,31 @@ void CMainFrame::OnPageCommand(wxCommandEvent& event) {
 }
 
 void CMainFrame::OnToolbarDropDown(wxCommandEvent& event) {
+    if (event.GetInt() == res::ID_FAVORITES) {
+        ShowFavoritesDropDown();
+        return;
+    }
     if (event.GetInt() != res::ID_TEXT_SIZE) {
         return;
     }
     auto menus = res::BuildMenu(res::IDR_DROPDOWN_MENUS);
-    wxRect button;
-    if (menus.empty() ||
-        !toolBar->GetItemRect(toolBar->CommandToIndex(res::ID_TEXT_SIZE), button)) {
+    wxPoint below;
+    if (menus.empty() || !DropDownPoint(res::ID_TEXT_SIZE, below)) {
         return;
     }
-    // At the button's left edge, one pixel below it; the loaded menu goes when it closes.
-    const wxPoint below = ScreenToClient(toolBar->ClientToScreen(button.GetBottomLeft()));
-    PopupMenu(menus.front().second.get(), below.x, below.y + 2);
+    // The loaded menu goes when it closes.
+    PopupMenu(menus.front().second.get(), below);
+}
+
+bool CMainFrame::DropDownPoint(int command, wxPoint& point) const {
+    wxRect button;
+    if (!toolBar->GetItemRect(toolBar->CommandToIndex(command), button)) {
+        return false;
+    }
+    // The rectangle's bottom is its last row, so the row below the button is two further.
+    point = ScreenToClient(toolBar->ClientToScreen(button.GetBottomLeft()));
+    point.y += 2;
+    return true;
 }
 
 void CMainFrame::OnZoom(wxCommandEvent& event) {

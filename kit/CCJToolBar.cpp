@@ -106,6 +106,15 @@ bool CCJToolBar::GetItemRect(int index, wxRect& rect) const {
     return true;
 }
 
+bool CCJToolBar::GetArrowRect(int index, wxRect& rect) const {
+    if (!IsButton(index) || !HasArrow(m_slots[index])) {
+        return false;
+    }
+    const wxRect button = SlotRects()[index];
+    rect = wxRect(button.GetRight() + 1 - kArrowWidth, button.y, kArrowWidth, button.height);
+    return true;
+}
+
 void CCJToolBar::SetExtendedStyle(long style) {
     m_extendedStyle = style;
     ContentChanged();
@@ -126,6 +135,10 @@ void CCJToolBar::SetBandBackground(const wxBitmap& bitmap) {
 
 int CCJToolBar::GetButtonCount() const {
     return static_cast<int>(m_slots.size());
+}
+
+int CCJToolBar::GetCommandId(int index) const {
+    return IsButton(index) ? m_slots[index].command : 0;
 }
 
 int CCJToolBar::CommandToIndex(int command) const {

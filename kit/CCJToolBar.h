@@ -31,6 +31,8 @@ class CCJToolBar : public wxControl, public CBandChild {
     void SetSizes(wxSize button, wxSize image);
     bool SetButtonInfo(int index, int command, long style, int image);
     bool GetItemRect(int index, wxRect& rect) const;
+    // The drop-down arrow part of a button that has one, in client coordinates.
+    bool GetArrowRect(int index, wxRect& rect) const;
     void SetExtendedStyle(long style);
     long GetExtendedStyle() const;
     // Gives each command's status-bar prompt and tooltip.
@@ -38,6 +40,8 @@ class CCJToolBar : public wxControl, public CBandChild {
     void SetBandBackground(const wxBitmap& bitmap) override;
     int GetButtonCount() const;
     int CommandToIndex(int command) const;
+    // The command of the button at index; 0 for a separator or past the end.
+    int GetCommandId(int index) const;
     bool IsButtonEnabled(int index) const;
     bool IsButtonChecked(int index) const;
 

@@ -84,7 +84,8 @@ void DiagLog::Write(const std::string& event, std::initializer_list<Field> field
 }
 
 void DiagLog::Write(const std::string& event, std::initializer_list<Field> fields,
-                    std::initializer_list<std::pair<std::string, long long>> numbers) {
+                    std::initializer_list<std::pair<std::string, long long>> numbers,
+                    std::initializer_list<ObjectField> objects) {
     const int fd = LogFd();
     if (fd < 0) {
         return;
@@ -95,11 +96,20 @@ void DiagLog::Write(const std::string& event, std::initializer_list<Field> field
     std::string line = "{\"event\":\"" + JsonEscape(event) +
                        "\",\"pid\":" + std::to_string(getpid()) +
                        ",\"t\":" + std::to_string(elapsed);
-    for (const auto& [key, value] : fields) {
-        line += ",\"" + JsonEscape(key) + "\":\"" + JsonEscape(value) + "\"";
-    }
+    const auto appendFields = [&line](const auto& list, const char* separator) {
+        for (const auto& [key, value] : list) {
+            line += separator + ("\"" + JsonEscape(key) + "\":\"" + JsonEscape(value) + "\"");
+            separator = ",";
+        }
+    };
+    appendFields(fields, ",");
     for (const auto& [key, value] : numbers) {
         line += ",\"" + JsonEscape(key) + "\":" + std::to_string(value);
+    }
+    for (const auto& [key, members] : objects) {
+        line += ",\"" + JsonEscape(key) + "\":{";
+        appendFields(members, "");
+        line += "}";
     }
     line += "}\n";
     // One write per line keeps lines whole when several processes share the file.

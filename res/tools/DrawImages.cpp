@@ -935,8 +935,11 @@ int main(int argc, char** argv) {
     ok &= Save(hot.get(), folder + "toolbar-hot.png");
     ok &= Save(Strip(kMenuPictures, kMenuWidth, kMenuHeight).get(), folder + "menu-images.png");
     ok &= Save(BandBackground().get(), folder + "band-background.png");
-    for (const int size : {16, 32, 48}) {
+    // The program's icon at every size a desktop's menus, docks and switchers ask for.
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
         ok &= Save(Icon(AppIcon, size).get(), folder + "app-" + std::to_string(size) + ".png");
+    }
+    for (const int size : {16, 32, 48}) {
         ok &= Save(Icon(TrayIcon, size).get(), folder + "tray-" + std::to_string(size) + ".png");
     }
     for (int frame = 0; frame < kAnimationFrames; ++frame) {

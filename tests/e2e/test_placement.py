@@ -9,6 +9,10 @@ import harness
 RESTARTS = 3
 
 
+def rect_size(text):
+    return tuple(int(v) for v in text.split(",")[2:4])
+
+
 class PlacementTest(harness.E2ETestCase):
     def profile_path(self):
         return os.path.join(self.x.env["XDG_CONFIG_HOME"], "Zentrop", "Tabrino.conf")
@@ -78,6 +82,13 @@ class PlacementTest(harness.E2ETestCase):
             left, right, top, bottom = self.frame_extents(window)
             moved = (150, 120, 700 + left + right, 500 + top + bottom)
             self.wait_for_outer_rect(window, moved, program)
+            # The program has laid itself out at the new size, as it has long before a person
+            # reaches for the close box.
+            harness.wait_for(
+                lambda: any(rect_size(e["window"]) == (moved[2], moved[3])
+                            or rect_size(e["window"]) == (700, 500)
+                            for e in program.log.find("layout")),
+                what="the program to lay itself out at the new size")
             self.close_by_window_manager(window, program)
         self.assertEqual(self.stored_rect(), moved)
 

@@ -1,0 +1,66 @@
+// The favourites: the drop-down of the favourites button, the pane behind its body, and adding
+// and organising shortcuts. The folder is read afresh every time, so changes made by any tool
+// show at once.
+#include "favorites/FavoriteDialogs.h"
+#include "favorites/FavoriteMenu.h"
+#include "favorites/FavoriteMenuUi.h"
+#include "favorites/FavoritePane.h"
+#include "favorites/FavoritesFolder.h"
+#include "frame/MainFrame.h"
+#include "kit/CCJToolBar.h"
+#include "pages/IEView.h"
+#include "res/ResourceIds.h"
+
+void CMainFrame::BindFavoriteCommands() {
+    Bind(wxEVT_MENU, &CMainFrame::OnFavorites, this, res::ID_FAVORITES);
+    Bind(wxEVT_MENU, &CMainFrame::OnFavoriteItem, this, res::ID_FAVORITE_FIRST,
+         res::ID_FAVORITE_LAST);
+    Bind(wxEVT_MENU, &CMainFrame::OnFavoriteItem, this, res::ID_FAVORITE_MORE_FIRST,
+         res::ID_FAVORITE_MORE_LAST);
+    Bind(wxEVT_MENU, &CMainFrame::OnAddFavorite, this, res::ID_ADD_FAVORITE);
+    Bind(wxEVT_MENU, &CMainFrame::OnOrganizeFavorites, this, res::ID_ORGANIZE_FAVORITES);
+}
+
+void CMainFrame::ShowFavoritesDropDown() {
+    wxPoint below;
+    if (!DropDownPoint(res::ID_FAVORITES, below)) {
+        return;
+    }
+    favoriteUrls.clear();
+    const std::optional<std::string> folder = favorites::ReadFavoritesFolder();
+    if (!folder) {
+        return;
+    }
+    favorites::FavoriteMenu model = favorites::BuildFavoriteMenuModel(*folder);
+    const std::unique_ptr<wxMenu> menu = favorites::MakeFavoriteMenu(model);
+    // A chosen entry arrives as a command after the menu has gone: it uses only this table.
+    favoriteUrls = std::move(model.favoriteUrls);
+    PopupMenu(menu.get(), below);
+}
+
+void CMainFrame::OnFavoriteItem(wxCommandEvent& event) {
+    const std::optional<std::string> url =
+        favorites::FavoriteUrlForCommand(favoriteUrls, event.GetId());
+    if (CIEView* const page = GetActivePage(); page != nullptr && url) {
+        page->NavigateTo(*url);
+    }
+}
+
+void CMainFrame::OnFavorites(wxCommandEvent&) {
+    CFavoritePane::ShowPane(this, [this](const std::string& url) {
+        if (CIEView* const page = GetActivePage()) {
+            page->NavigateTo(url);
+        }
+    });
+}
+
+void CMainFrame::OnAddFavorite(wxCommandEvent&) {
+    if (CIEView* const page = GetActivePage()) {
+        favorites::ShowAddFavoriteDialog(this, page->GetTitle(),
+                                         page->GetControl()->GetLocationURL());
+    }
+}
+
+void CMainFrame::OnOrganizeFavorites(wxCommandEvent&) {
+    favorites::ShowOrganizeFavoritesDialog(this);
+}

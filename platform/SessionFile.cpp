@@ -1,0 +1,695 @@
+#include "platform/SessionFile.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+
+#include "platform/UniqueFd.h"
+#include "platform/XdgDirs.h"
+
+namespace platform {
+namespace {
+
+constexpr std::string_view kHeader = "tabrino-session 1\n";
+constexpr std::string_view kHexDigits = "0123456789abcdef";
+constexpr std::string_view kBase64 =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr std::size_t kMaxBootIdBytes = 64;
+
+bool IsControl(unsigned char c) {
+    return c < 0x20 || c == 0x7F;
+}
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() &&
+           std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
+               return a == std::tolower(static_cast<unsigned char>(b));
+           });
+}
+
+// Length of the valid UTF-8 sequence at the start of text, 0 when there is none.
+std::size_t Utf8SequenceLength(std::string_view text) {
+    const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
+    const unsigned char lead = byte(0);
+    std::size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;
+    if (lead < 0x80) {
+        return 1;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    if (text.size() < length || byte(1) < low || byte(1) > high) {
+        return 0;
+    }
+    for (std::size_t at = 2; at < length; ++at) {
+        if (byte(at) < 0x80 || byte(at) > 0xBF) {
+            return 0;
+        }
+    }
+    return length;
+}
+
+// Valid UTF-8 of at most the title bound: invalid bytes are dropped and the text is cut at
+// the last whole character that fits.
+std::string NormalTitle(std::string_view text) {
+    std::string title;
+    while (!text.empty()) {
+        const std::size_t length = Utf8SequenceLength(text);
+        if (length == 0) {
+            text.remove_prefix(1);
+            continue;
+        }
+        if (title.size() + length > kMaxSessionTitleBytes) {
+            break;
+        }
+        title.append(text.substr(0, length));
+        text.remove_prefix(length);
+    }
+    return title;
+}
+
+std::string EscapeTitle(std::string_view title) {
+    std::string out;
+    for (const char c : title) {
+        switch (c) {
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            default:
+                if (IsControl(static_cast<unsigned char>(c))) {
+                    out += "\\x";
+                    out += kHexDigits[static_cast<unsigned char>(c) >> 4];
+                    out += kHexDigits[c & 0xF];
+                } else {
+                    out += c;
+                }
+        }
+    }
+    return out;
+}
+
+int HexValue(char c) {
+    const auto at = kHexDigits.find(c);
+    return at == std::string_view::npos ? -1 : static_cast<int>(at);
+}
+
+// Undoes EscapeTitle; nothing for any escape or raw byte it would not have written.
+std::optional<std::string> UnescapeTitle(std::string_view text) {
+    std::string out;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const char c = text[at];
+        if (IsControl(static_cast<unsigned char>(c))) {
+            return std::nullopt;
+        }
+        if (c != '\\') {
+            out += c;
+            continue;
+        }
+        if (++at == text.size()) {
+            return std::nullopt;
+        }
+        switch (text[at]) {
+            case '\\':
+                out += '\\';
+                break;
+            case 't':
+                out += '\t';
+                break;
+            case 'n':
+                out += '\n';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            case 'x': {
+                if (at + 2 >= text.size()) {
+                    return std::nullopt;
+                }
+                const int high = HexValue(text[at + 1]);
+                const int low = HexValue(text[at + 2]);
+                const char byte = static_cast<char>(high * 16 + low);
+                if (high < 0 || low < 0 || byte == '\t' || byte == '\n' || byte == '\r' ||
+                    !IsControl(static_cast<unsigned char>(byte))) {
+                    return std::nullopt;
+                }
+                out += byte;
+                at += 2;
+                break;
+            }
+            default:
+                return std::nullopt;
+        }
+    }
+    return out;
+}
+
+std::string Base64Encode(std::string_view bytes) {
+    std::string out;
+    out.reserve((bytes.size() + 2) / 3 * 4);
+    for (std::size_t at = 0; at < bytes.size(); at += 3) {
+        const std::size_t n = std::min<std::size_t>(3, bytes.size() - at);
+        std::uint32_t group = 0;
+        for (std::size_t i = 0; i < 3; ++i) {
+            group = (group << 8) | (i < n ? static_cast<unsigned char>(bytes[at + i]) : 0U);
+        }
+        for (std::size_t i = 0; i < 4; ++i) {
+            out += i <= n ? kBase64[(group >> (18 - 6 * i)) & 0x3F] : '=';
+        }
+    }
+    return out;
+}
+
+// Strict: padded, and the bits past the last byte are zero, so each value has one text.
+std::optional<std::string> Base64Decode(std::string_view text) {
+    if (text.size() % 4 != 0) {
+        return std::nullopt;
+    }
+    std::string out;
+    out.reserve(text.size() / 4 * 3);
+    for (std::size_t at = 0; at < text.size(); at += 4) {
+        const bool last = at + 4 == text.size();
+        std::size_t padding = 0;
+        std::uint32_t group = 0;
+        for (std::size_t i = 0; i < 4; ++i) {
+            const char c = text[at + i];
+            if (c == '=' && last && i >= 2 && (padding > 0 || i == 2 || text[at + 3] == '=')) {
+                ++padding;
+                group <<= 6;
+                continue;
+            }
+            const auto value = kBase64.find(c);
+            if (value == std::string_view::npos || padding > 0) {
+                return std::nullopt;
+            }
+            group = (group << 6) | static_cast<std::uint32_t>(value);
+        }
+        if ((padding == 1 && (group & 0xFF) != 0) || (padding == 2 && (group & 0xFFFF) != 0)) {
+            return std::nullopt;
+        }
+        for (std::size_t i = 0; i < 3 - padding; ++i) {
+            out += static_cast<char>((group >> (16 - 8 * i)) & 0xFF);
+        }
+    }
+    return out;
+}
+
+// A canonical decimal: no sign, no leading zero, within the type.
+template <typename Number>
+std::optional<Number> ParseNumber(std::string_view text) {
+    if (text.empty() || (text.size() > 1 && text.front() == '0')) {
+        return std::nullopt;
+    }
+    Number value{};
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc{} || end != text.data() + text.size() || value < 0) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+bool IsBootIdText(std::string_view text) {
+    return text.size() <= kMaxBootIdBytes && std::all_of(text.begin(), text.end(), [](char c) {
+               return c == '-' || HexValue(c) >= 0;
+           });
+}
+
+std::vector<std::string_view> Fields(std::string_view line) {
+    std::vector<std::string_view> fields;
+    for (;;) {
+        const auto tab = line.find('\t');
+        fields.push_back(line.substr(0, tab));
+        if (tab == std::string_view::npos) {
+            return fields;
+        }
+        line.remove_prefix(tab + 1);
+    }
+}
+
+std::string PageLine(std::string_view kind, const SessionPage& page, bool withHistory) {
+    std::string line(kind);
+    line += '\t';
+    line += page.url;
+    line += '\t';
+    line += EscapeTitle(page.title);
+    line += '\t';
+    if (withHistory) {
+        line += Base64Encode(page.history);
+    }
+    line += '\n';
+    return line;
+}
+
+std::optional<SessionPage> ParsePage(std::string_view kind,
+                                     const std::vector<std::string_view>& fields) {
+    if (fields.size() != 4 || fields[0] != kind || !IsRestorableUrl(fields[1])) {
+        return std::nullopt;
+    }
+    auto title = UnescapeTitle(fields[2]);
+    auto history = Base64Decode(fields[3]);
+    if (!title || !history || NormalTitle(*title) != *title) {
+        return std::nullopt;
+    }
+    return SessionPage{std::string(fields[1]), std::move(*title), std::move(*history)};
+}
+
+std::string EndLine(const Session& session) {
+    return "end\t" + std::to_string(session.pages.size()) + "\t" +
+           std::to_string(session.closed.size()) + "\n";
+}
+
+// What is left of the text after its first line, which must be exactly `line`.
+bool TakeLine(std::string_view& text, std::string_view& line) {
+    const auto newline = text.find('\n');
+    if (newline == std::string_view::npos) {
+        return false;
+    }
+    line = text.substr(0, newline);
+    text.remove_prefix(newline + 1);
+    return true;
+}
+
+std::optional<std::string> ReadBounded(const std::string& path) {
+    // No symbolic links, and non-blocking so that a FIFO in the file's place cannot stall.
+    const UniqueFd fd(
+        open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK));
+    struct stat info {};
+    if (!fd || fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return std::nullopt;
+    }
+    std::string bytes;
+    std::array<char, 65536> chunk{};
+    while (bytes.size() <= kMaxSessionFileBytes) {
+        const ssize_t got = read(fd.Get(), chunk.data(), chunk.size());
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            return std::nullopt;
+        }
+        if (got == 0) {
+            return bytes;
+        }
+        bytes.append(chunk.data(), static_cast<std::size_t>(got));
+    }
+    return std::nullopt;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = write(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+std::string DirectoryOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+    return path.substr(path.rfind('/') + 1);
+}
+
+std::string TempPrefix(const std::string& path) {
+    return "." + NameOf(path) + ".";
+}
+
+bool Exists(const std::string& path) {
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0;
+}
+
+std::string UtcStamp(std::time_t now) {
+    std::tm parts{};
+    gmtime_r(&now, &parts);
+    std::array<char, 32> text{};
+    std::strftime(text.data(), text.size(), "%Y%m%d-%H%M%S", &parts);
+    return text.data();
+}
+
+std::uint64_t RandomBits() {
+    std::uint64_t bits = 0;
+    if (getrandom(&bits, sizeof bits, 0) == static_cast<ssize_t>(sizeof bits)) {
+        return bits;
+    }
+    // Without the kernel's source the clock still tells two windows of one pid apart.
+    return static_cast<std::uint64_t>(
+               std::chrono::high_resolution_clock::now().time_since_epoch().count()) *
+           0x9E3779B97F4A7C15ULL;
+}
+
+}  // namespace
+
+bool IsRestorableUrl(std::string_view url) {
+    if (url.empty() || url.size() > kMaxSessionUrlBytes ||
+        std::any_of(url.begin(), url.end(),
+                    [](char c) { return c == ' ' || IsControl(static_cast<unsigned char>(c)); })) {
+        return false;
+    }
+    if (url == "about:blank" || url == "tabrino://start/") {
+        return true;
+    }
+    for (const std::string_view scheme : {"http://", "https://"}) {
+        if (StartsWithNoCase(url, scheme) && url.size() > scheme.size()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+Session Restorable(Session session) {
+    std::vector<SessionPage> pages;
+    // An active page past the bound leaves the last page kept active.
+    std::size_t active = SIZE_MAX;
+    for (std::size_t at = 0; at < session.pages.size() && pages.size() < kMaxSessionPages; ++at) {
+        if (at == session.active) {
+            active = pages.size();
+        }
+        if (IsRestorableUrl(session.pages[at].url)) {
+            pages.push_back(std::move(session.pages[at]));
+            pages.back().title = NormalTitle(pages.back().title);
+        }
+    }
+    session.active = pages.empty() ? 0 : std::min(active, pages.size() - 1);
+    session.pages = std::move(pages);
+
+    std::vector<SessionPage> closed;
+    for (auto& page : session.closed) {
+        if (IsRestorableUrl(page.url)) {
+            closed.push_back(std::move(page));
+            closed.back().title = NormalTitle(closed.back().title);
+        }
+    }
+    const std::size_t dropped = closed.size() - std::min(closed.size(), kMaxClosedPages);
+    closed.erase(closed.begin(), closed.begin() + static_cast<std::ptrdiff_t>(dropped));
+    session.closed = std::move(closed);
+    return session;
+}
+
+std::string EncodeSession(const Session& input) {
+    Session session = Restorable(input);
+    if (session.owner.pid <= 0 || !IsBootIdText(session.owner.bootId)) {
+        session.owner = {};
+    }
+    std::string text(kHeader);
+    text += "owner\t" + std::to_string(session.owner.pid) + "\t" +
+            std::to_string(session.owner.startTime) + "\t" + session.owner.bootId + "\n";
+    text += "active\t" + std::to_string(session.active) + "\n";
+    // Every page fits without its history (the page count, URL and title bounds see to that);
+    // histories are kept in tab order for as long as the file stays within its bound.
+    std::size_t size = text.size() + EndLine(session).size();
+    for (const auto& page : session.pages) {
+        size += PageLine("page", page, false).size();
+    }
+    for (const auto& page : session.closed) {
+        size += PageLine("closed", page, false).size();
+    }
+    std::size_t room = kMaxSessionFileBytes - std::min(size, kMaxSessionFileBytes);
+    const auto append = [&](std::string_view kind, SessionPage& page) {
+        const std::size_t encoded = (page.history.size() + 2) / 3 * 4;
+        if (encoded > room) {
+            page.history.clear();
+        }
+        room -= page.history.empty() ? 0 : encoded;
+        text += PageLine(kind, page, true);
+    };
+    for (auto& page : session.pages) {
+        append("page", page);
+    }
+    for (auto& page : session.closed) {
+        append("closed", page);
+    }
+    text += EndLine(session);
+    return text;
+}
+
+std::optional<Session> DecodeSession(std::string_view text) {
+    if (text.size() > kMaxSessionFileBytes || !text.starts_with(kHeader)) {
+        return std::nullopt;
+    }
+    text.remove_prefix(kHeader.size());
+    Session session;
+    std::string_view line;
+
+    if (!TakeLine(text, line)) {
+        return std::nullopt;
+    }
+    const auto owner = Fields(line);
+    if (owner.size() != 4 || owner[0] != "owner" || !IsBootIdText(owner[3])) {
+        return std::nullopt;
+    }
+    const auto pid = ParseNumber<long>(owner[1]);
+    const auto startTime = ParseNumber<std::uint64_t>(owner[2]);
+    if (!pid || !startTime) {
+        return std::nullopt;
+    }
+    session.owner = {*pid, *startTime, std::string(owner[3])};
+
+    if (!TakeLine(text, line)) {
+        return std::nullopt;
+    }
+    const auto activeLine = Fields(line);
+    const auto active = activeLine.size() == 2 && activeLine[0] == "active"
+                            ? ParseNumber<std::size_t>(activeLine[1])
+                            : std::nullopt;
+    if (!active) {
+        return std::nullopt;
+    }
+    session.active = *active;
+
+    while (TakeLine(text, line)) {
+        const auto fields = Fields(line);
+        if (fields[0] == "end") {
+            const bool counted = fields.size() == 3 &&
+                                 ParseNumber<std::size_t>(fields[1]) == session.pages.size() &&
+                                 ParseNumber<std::size_t>(fields[2]) == session.closed.size();
+            if (!counted || !text.empty()) {
+                return std::nullopt;
+            }
+            // Only what the encoder could have written is accepted, so every accepted file
+            // reads back to itself.
+            const bool canonical = session.pages.size() <= kMaxSessionPages &&
+                                   session.closed.size() <= kMaxClosedPages &&
+                                   (session.pages.empty() ? session.active == 0
+                                                          : session.active < session.pages.size());
+            return canonical && (session.owner.pid > 0 || session.owner == SessionOwner{})
+                       ? std::optional<Session>(std::move(session))
+                       : std::nullopt;
+        }
+        const bool isPage = fields[0] == "page";
+        if (isPage && !session.closed.empty()) {
+            return std::nullopt;
+        }
+        auto page = ParsePage(isPage ? "page" : "closed", fields);
+        if (!page) {
+            return std::nullopt;
+        }
+        (isPage ? session.pages : session.closed).push_back(std::move(*page));
+    }
+    return std::nullopt;
+}
+
+std::optional<std::uint64_t> StartTimeFromStat(std::string_view stat) {
+    // The command name in parentheses may hold anything, ")" and spaces included.
+    const auto close = stat.rfind(')');
+    if (close == std::string_view::npos) {
+        return std::nullopt;
+    }
+    std::string_view rest = stat.substr(close + 1);
+    std::vector<std::string_view> fields;
+    while (!rest.empty()) {
+        const auto start = rest.find_first_not_of(" \n");
+        if (start == std::string_view::npos) {
+            break;
+        }
+        rest.remove_prefix(start);
+        const auto end = rest.find_first_of(" \n");
+        fields.push_back(rest.substr(0, end));
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end);
+    }
+    // Fields after the name start at the third, the state; the start time is the 22nd.
+    constexpr std::size_t kState = 0, kStartTime = 19;
+    if (fields.size() <= kStartTime || fields[kState] == "Z" || fields[kState] == "X") {
+        return std::nullopt;
+    }
+    std::uint64_t value = 0;
+    const auto field = fields[kStartTime];
+    const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
+    if (error != std::errc{} || end != field.data() + field.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::string BootId() {
+    static const std::string id = [] {
+        std::string text;
+        if (std::FILE* file = std::fopen("/proc/sys/kernel/random/boot_id", "re")) {
+            std::array<char, kMaxBootIdBytes + 2> line{};
+            if (std::fgets(line.data(), static_cast<int>(line.size()), file) != nullptr) {
+                text = line.data();
+            }
+            std::fclose(file);
+        }
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
+            text.pop_back();
+        }
+        return IsBootIdText(text) ? text : std::string();
+    }();
+    return id;
+}
+
+std::optional<SessionOwner> RunningProcess(long pid) {
+    if (pid <= 0) {
+        return std::nullopt;
+    }
+    const std::string path = "/proc/" + std::to_string(pid) + "/stat";
+    const UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd) {
+        return std::nullopt;
+    }
+    std::array<char, 4096> buffer{};
+    const ssize_t got = read(fd.Get(), buffer.data(), buffer.size());
+    if (got <= 0) {
+        return std::nullopt;
+    }
+    const auto startTime =
+        StartTimeFromStat(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+    if (!startTime) {
+        return std::nullopt;
+    }
+    return SessionOwner{pid, *startTime, BootId()};
+}
+
+SessionOwner ThisProcess() {
+    return RunningProcess(getpid()).value_or(SessionOwner{getpid(), 0, BootId()});
+}
+
+bool IsRunning(const SessionOwner& owner) {
+    return owner.bootId == BootId() && RunningProcess(owner.pid) == owner;
+}
+
+std::string SessionsDir() {
+    return ProfileDir(DataHome()) + "/Tabrino/sessions";
+}
+
+std::string NewSessionFileName(long pid) {
+    std::string name = std::to_string(pid) + "-";
+    const std::uint64_t bits = RandomBits();
+    for (int shift = 60; shift >= 0; shift -= 4) {
+        name += kHexDigits[(bits >> shift) & 0xF];
+    }
+    return name + ".session";
+}
+
+bool IsSessionFileName(std::string_view name) {
+    constexpr std::string_view kSuffix = ".session";
+    constexpr std::size_t kRandomDigits = 16;
+    if (!name.ends_with(kSuffix)) {
+        return false;
+    }
+    name.remove_suffix(kSuffix.size());
+    const auto dash = name.find('-');
+    if (dash == std::string_view::npos || !ParseNumber<long>(name.substr(0, dash)) ||
+        name.substr(0, dash) == "0") {
+        return false;
+    }
+    const auto random = name.substr(dash + 1);
+    return random.size() == kRandomDigits &&
+           std::all_of(random.begin(), random.end(), [](char c) { return HexValue(c) >= 0; });
+}
+
+bool WriteSessionFile(const std::string& path, const Session& session) {
+    const std::string dir = DirectoryOf(path);
+    if (!MakeDirs(dir, 0700)) {
+        return false;
+    }
+    std::string temp = dir + "/" + TempPrefix(path) + "XXXXXX";
+    UniqueFd fd(mkostemp(temp.data(), O_CLOEXEC));
+    if (!fd) {
+        return false;
+    }
+    const bool written = fchmod(fd.Get(), 0600) == 0 &&
+                         WriteAll(fd.Get(), EncodeSession(session)) && fsync(fd.Get()) == 0;
+    fd.Reset();
+    // rename replaces a symbolic link at the path itself, never what it points to.
+    if (!written || rename(temp.c_str(), path.c_str()) != 0) {
+        unlink(temp.c_str());
+        return false;
+    }
+    if (const UniqueFd dirFd(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); dirFd) {
+        fsync(dirFd.Get());
+    }
+    return true;
+}
+
+std::optional<Session> ReadSessionFile(const std::string& path) {
+    const auto bytes = ReadBounded(path);
+    auto session = bytes ? DecodeSession(*bytes) : std::nullopt;
+    if (!session && Exists(path)) {
+        SetAside(path, std::time(nullptr));
+    }
+    return session;
+}
+
+bool SetAside(const std::string& path, std::time_t now) {
+    const std::string base = path + ".bad-" + UtcStamp(now);
+    std::string target = base;
+    for (int copy = 1; Exists(target); ++copy) {
+        target = base + "-" + std::to_string(copy);
+    }
+    return rename(path.c_str(), target.c_str()) == 0;
+}
+
+void RemoveSessionFile(const std::string& path) {
+    unlink(path.c_str());
+    const std::string dir = DirectoryOf(path);
+    const std::string prefix = TempPrefix(path);
+    const std::unique_ptr<DIR, int (*)(DIR*)> listing(opendir(dir.c_str()), closedir);
+    if (!listing) {
+        return;
+    }
+    while (const dirent* entry = readdir(listing.get())) {
+        if (std::string_view(entry->d_name).starts_with(prefix)) {
+            unlinkat(dirfd(listing.get()), entry->d_name, 0);
+        }
+    }
+}
+
+}  // namespace platform
