@@ -1,6 +1,7 @@
 #include "favorites/ShortcutWriter.h"
 
 #include "favorites/TextCodec.h"
+#include "platform/FileWrite.h"
 
 #include <fcntl.h>
 #include <idn2.h>
@@ -87,28 +88,6 @@ std::string_view CutAtCharacter(std::string_view text, std::size_t limit) {
     return text.substr(0, cut);
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t put = write(fd, bytes.data(), bytes.size());
-        if (put < 0 && errno == EINTR) {
-            continue;
-        }
-        if (put <= 0) {
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(put));
-    }
-    return true;
-}
-
-void SyncFolder(const std::string& folder) {
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        fsync(fd);
-        close(fd);
-    }
-}
-
 // Moves the temporary file to its name; without `replace`, only if the name is free.
 WriteResult MoveIntoPlace(const std::string& from, const std::string& to, bool replace) {
     if (replace) {
@@ -175,12 +154,12 @@ WriteResult WriteShortcut(const std::string& folder, const std::string& name, st
         return WriteResult::Failed;
     }
     const std::string content = "[InternetShortcut]\r\nURL=" + AsciiUrl(url) + "\r\n";
-    const bool written = fchmod(fd, 0644) == 0 && WriteAll(fd, content) && fsync(fd) == 0;
+    const bool written = fchmod(fd, 0644) == 0 && platform::WriteAll(fd, content) && fsync(fd) == 0;
     const bool closed = close(fd) == 0;
     const WriteResult result =
         written && closed ? MoveIntoPlace(temporary, target, replace) : WriteResult::Failed;
     if (result == WriteResult::Written) {
-        SyncFolder(folder);
+        platform::SyncDirectory(folder);
     } else {
         unlink(temporary.c_str());
     }

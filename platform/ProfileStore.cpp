@@ -20,6 +20,7 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/FileWrite.h"
 #include "platform/ProfileStoreText.h"
 #include "platform/UniqueFd.h"
 #include "platform/Utf8.h"
@@ -27,7 +28,6 @@
 
 namespace platform {
 namespace {
-
 
 // Far more than the program ever writes; a larger file is not a settings file.
 constexpr std::size_t kMaxFileBytes = 1 << 20;
@@ -143,35 +143,6 @@ std::optional<int> ParseInt32(std::string_view text) {
         return std::nullopt;
     }
     return number;
-}
-
-std::string DirectoryOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-bool WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = write(fd, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
-void SyncDirectory(const std::string& dir) {
-    const UniqueFd fd(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd) {
-        fsync(fd.Get());
-    }
 }
 
 // Readers see either the old file or the new one, never a part of either.
