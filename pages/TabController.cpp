@@ -30,6 +30,15 @@ void TabController::ActivateSelected() {
     pages.ActivatePage(tabs.GetCurSel());
 }
 
+bool TabController::Select(int index) {
+    if (index < 0 || index >= tabs.GetItemCount()) {
+        return false;
+    }
+    tabs.SetCurSel(index);
+    ActivateSelected();
+    return true;
+}
+
 void TabController::Rename(CView* page, const std::string& text) {
     tabs.SetItemTextByData(page, wxString::FromUTF8(text));
     if (const auto* const browserPage = dynamic_cast<const CIEView*>(page)) {

@@ -18,6 +18,8 @@ class TabController {
     CIEView* Open(bool activate);
     // Activates the page of the selected tab, after the user chose it.
     void ActivateSelected();
+    // Selects and activates the tab at index; false when there is none.
+    bool Select(int index);
     void Rename(CView* page, const std::string& text);
     // True when the selected page was closed and others remain; false when it was the only
     // page, which is then replaced by a blank one.
