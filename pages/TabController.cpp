@@ -64,6 +64,17 @@ bool TabController::CloseCurrent() {
     return false;
 }
 
+void TabController::Close(int index) {
+    if (index == tabs.GetCurSel()) {
+        CloseCurrent();
+        return;
+    }
+    if (pages.RemovePage(index)) {
+        tabs.DeleteItem(index);
+        tabs.SelectItemByData(pages.GetActivePage());
+    }
+}
+
 void TabController::CloseAll() {
     while (CloseCurrent()) {
     }

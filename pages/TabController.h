@@ -24,6 +24,9 @@ class TabController {
     // True when the selected page was closed and others remain; false when it was the only
     // page, which is then replaced by a blank one.
     bool CloseCurrent();
+    // Closes the page of the tab at index by the same rules; the selection stays on the active
+    // page when another one closes.
+    void Close(int index);
     // Closes the pages one by one, leaving one blank page.
     void CloseAll();
 

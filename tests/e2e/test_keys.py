@@ -117,3 +117,33 @@ class KeysTest(harness.E2ETestCase):
         self.assertEqual(self.marked_row(self.open_text_size_menu(program)), 3)
         self.keys("Escape")
 
+    def test_tab_strip_middle_click_wheel_and_double_click(self):
+        program = self.open_on("/a.html")
+        self.focus_page()
+        for page in (2, 3):
+            self.keys("ctrl+t")
+            program.log.wait("page-activated", page=page)
+        layout = harness.wait_for(
+            lambda: [e for e in program.log.find("layout")
+                     if commands.rect(e["tabs"])[2] > 0][-1:], what="the tab strip")[-1]
+        x, y, w, h = commands.rect(layout["tabs"])
+        self.x.screenshot("three-tabs", (x, y, w, h))
+        first_tab = (x + 12, y + h // 2)
+
+        # The first tab's page closes; the first tab then carries the second page.
+        self.x.run(["xdotool", "mousemove", str(first_tab[0]), str(first_tab[1]), "click", "2"])
+        last = program.log.find("page-activated", page=3)[-1]
+        self.keys("alt+1")
+        last = program.log.wait("page-activated", page=2, after=last)
+
+        # The wheel moves the selection to the right and back.
+        self.x.run(["xdotool", "mousemove", str(first_tab[0]), str(first_tab[1]), "click", "5"])
+        last = program.log.wait("page-activated", page=3, after=last)
+        self.x.run(["xdotool", "click", "4"])
+        last = program.log.wait("page-activated", page=2, after=last)
+
+        # A double-click beside the tabs opens a page.
+        self.x.run(["xdotool", "mousemove", str(x + w - 4), str(y + h // 2),
+                    "click", "--repeat", "2", "--delay", "40", "1"])
+        program.log.wait("page-created", page=4)
+        self.assertEqual(len(program.log.find("page-created")), 4)
