@@ -4,11 +4,17 @@ page or the address box has the focus, judged by the server, the pages and the s
 import harness
 import test_commands as commands
 
+# The page names in its title the last key that reached it.
+KEY_REPORT = harness.html_page(
+    "no key", "<p>keys</p>",
+    "<script>addEventListener('keydown', e => { document.title = 'key:' + e.key; });</script>")
+
 
 class KeysTest(harness.E2ETestCase):
     def setUp(self):
         super().setUp()
         self.server.pages.update(commands.PAGES)
+        self.server.pages["/keys.html"] = KEY_REPORT
 
     open_on = commands.CommandsTest.open_on
     band = commands.CommandsTest.band
@@ -147,3 +153,12 @@ class KeysTest(harness.E2ETestCase):
                     "click", "--repeat", "2", "--delay", "40", "1"])
         program.log.wait("page-created", page=4)
         self.assertEqual(len(program.log.find("page-created")), 4)
+
+    def test_escape_reaches_a_page_that_is_not_loading(self):
+        program = self.open_on("/keys.html")
+        self.focus_page()
+        self.keys("Escape")
+        program.log.wait("title-change", page=1, title="key:Escape")
+        # So do the keys a page needs that the key tables leave alone.
+        self.keys("Home")
+        program.log.wait("title-change", page=1, title="key:Home")
