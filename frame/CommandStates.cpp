@@ -31,6 +31,11 @@ std::optional<int> TextSizeLevelOf(int command) {
     }
 }
 
+int ZoomCommandForLevel(int level) {
+    // The commands run from largest to smallest.
+    return res::ID_ZOOM_SMALLEST - level;
+}
+
 std::optional<CommandUiState> CommandStateFor(int command, const FrameCommandContext& context) {
     if (const auto level = TextSizeLevelOf(command)) {
         return Ticked(context.zoomCode == browser::ZoomCodeForLevel(*level));

@@ -22,6 +22,8 @@ struct CommandUiState {
 
 // The text-size level (0 to 4) that a text-size command chooses, or nothing for other commands.
 std::optional<int> TextSizeLevelOf(int command);
+// The text-size command of a level 0..4, the inverse of TextSizeLevelOf.
+int ZoomCommandForLevel(int level);
 
 // The state of a menu item or button, or nothing for commands that are always enabled and
 // show no mark.

@@ -188,9 +188,28 @@ bool CMainFrame::TranslateAccelerator(const platform::KeyStroke& key) {
     }
     const auto command = res::CommandForKey(key.modifiers, key.keyCode);
     if (!command) {
-        return false;
+        return TranslateBrowserKey(key);
     }
     // Every key of the table is used up here, also when its command has no handler.
+    wxCommandEvent event(wxEVT_MENU, *command);
+    event.SetEventObject(this);
+    ProcessWindowEvent(event);
+    return true;
+}
+
+bool CMainFrame::TranslateBrowserKey(const platform::KeyStroke& key) {
+    const auto command = res::BrowserCommandForKey(key.modifiers, key.keyCode);
+    if (!command) {
+        return false;
+    }
+    if (*command == res::ID_STOP) {
+        CIEView* const page = GetActivePage();
+        if (page == nullptr || !page->IsLoading()) {
+            return false;
+        }
+        page->StopLoading();
+        return true;
+    }
     wxCommandEvent event(wxEVT_MENU, *command);
     event.SetEventObject(this);
     ProcessWindowEvent(event);

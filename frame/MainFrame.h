@@ -137,6 +137,13 @@ class CMainFrame : public wxFrame, public PageHost, public platform::RendezvousH
     void OnAddFavorite(wxCommandEvent& event);
     void OnOrganizeFavorites(wxCommandEvent& event);
     void OnZoom(wxCommandEvent& event);
+    void OnZoomStep(wxCommandEvent& event);
+    void OnFocusAddress(wxCommandEvent& event);
+    void OnSelectTab(wxCommandEvent& event);
+    // True when the browser table's key was used; Esc is used only while the page loads.
+    bool TranslateBrowserKey(const platform::KeyStroke& key);
+    void SelectPage(int index);
+    void ShowActivePage();
     void OnSaveAs(wxCommandEvent& event);
     void OnNewWindow(wxCommandEvent& event);
     void OnClosePage(wxCommandEvent& event);

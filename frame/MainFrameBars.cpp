@@ -14,6 +14,7 @@
 #include "kit/CCJToolBar.h"
 #include "kit/KitEvents.h"
 #include "pages/ContainerView.h"
+#include "pages/TabController.h"
 #include "platform/DiagLog.h"
 #include "platform/UrlHistory.h"
 #include "res/Images.h"
@@ -140,6 +141,16 @@ void CMainFrame::CreateTabStrip() {
     tabStrip = new CCJFlatTabCtrl;
     tabStrip->Create(statusBar, res::IDC_PAGE_TABS, TCS_TOOLTIPS | TCS_SCROLLBUTTONS);
     tabStrip->Bind(EVT_TCN_SELCHANGE, &CMainFrame::OnNotify, this);
+    tabStrip->Bind(EVT_TCN_MIDDLECLICK, [this](wxNotifyEvent& event) {
+        // After the click has been handled: closing changes the strip under it.
+        const int index = event.GetInt();
+        CallAfter([this, index] {
+            if (tabs != nullptr) {
+                tabs->Close(index);
+            }
+        });
+    });
+    tabStrip->Bind(EVT_TCN_EMPTYDBLCLICK, [this](wxNotifyEvent&) { OnOpenPage(); });
     // The status bar lays its panes out again whenever it is resized itself.
     statusBar->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
         event.Skip();

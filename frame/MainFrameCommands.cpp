@@ -2,6 +2,7 @@
 #include <wx/fdrepdlg.h>
 #include <wx/menu.h>
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -76,6 +77,9 @@ void CMainFrame::BindCommands() {
         Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateCommand, this, command);
     }
     Bind(wxEVT_MENU, &CMainFrame::OnZoom, this, res::ID_ZOOM_LARGEST, res::ID_ZOOM_SMALLEST);
+    Bind(wxEVT_MENU, &CMainFrame::OnZoomStep, this, res::ID_ZOOM_IN, res::ID_ZOOM_OUT);
+    Bind(wxEVT_MENU, &CMainFrame::OnFocusAddress, this, res::ID_FOCUS_ADDRESS);
+    Bind(wxEVT_MENU, &CMainFrame::OnSelectTab, this, res::ID_NEXT_TAB, res::ID_SELECT_LAST_TAB);
     Bind(EVT_TBN_DROPDOWN, &CMainFrame::OnToolbarDropDown, this);
     Bind(wxEVT_MENU, &CMainFrame::OnSaveAs, this, res::ID_SAVE_AS);
     Bind(wxEVT_MENU, &CMainFrame::OnNewWindow, this, res::ID_NEW_WINDOW);
@@ -169,6 +173,23 @@ void CMainFrame::OnZoom(wxCommandEvent& event) {
     zoomCode = browser::ZoomCodeForLevel(level);
     if (CIEView* const page = GetActivePage()) {
         page->GetControl()->SetTextSizeLevel(level);
+    }
+}
+
+void CMainFrame::OnZoomStep(wxCommandEvent& event) {
+    const int current = (zoomCode - 1) / 10;
+    const int step = event.GetId() == res::ID_ZOOM_IN ? 1 : -1;
+    const int level = std::clamp(current + step, 0, browser::kTextSizeLevels - 1);
+    // Through the text-size command, so the radio mark follows.
+    wxCommandEvent zoom(wxEVT_MENU, ZoomCommandForLevel(level));
+    zoom.SetEventObject(this);
+    ProcessWindowEvent(zoom);
+}
+
+void CMainFrame::OnFocusAddress(wxCommandEvent&) {
+    if (addressBar != nullptr && addressBar->IsShownOnScreen()) {
+        addressBar->SetFocus();
+        addressBar->SelectAll();
     }
 }
 

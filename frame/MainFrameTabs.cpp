@@ -1,5 +1,8 @@
 // The frame's page handlers: each hands the page list and the tab strip to the tab controller.
+#include <algorithm>
+
 #include "frame/MainFrame.h"
+#include "kit/CCJFlatTabCtrl.h"
 #include "kit/KitEvents.h"
 #include "pages/IEView.h"
 #include "pages/TabController.h"
@@ -12,13 +15,41 @@ CIEView* CMainFrame::OnOpenPage() {
 void CMainFrame::OnNotify(wxNotifyEvent& event) {
     if (event.GetId() == res::IDC_PAGE_TABS && tabs != nullptr) {
         tabs->ActivateSelected();
-        if (CIEView* const page = GetActivePage()) {
-            SetAddressText(page->GetControl()->GetLocationURL());
-            SetPageTitle(page->GetTitle());
-            SetZoomCode(page->GetZoomCode());
-        }
+        ShowActivePage();
     }
     event.Skip();
+}
+
+void CMainFrame::ShowActivePage() {
+    if (CIEView* const page = GetActivePage()) {
+        SetAddressText(page->GetControl()->GetLocationURL());
+        SetPageTitle(page->GetTitle());
+        SetZoomCode(page->GetZoomCode());
+    }
+}
+
+void CMainFrame::SelectPage(int index) {
+    if (tabs != nullptr && tabs->Select(index)) {
+        ShowActivePage();
+    }
+}
+
+void CMainFrame::OnSelectTab(wxCommandEvent& event) {
+    if (tabs == nullptr || tabs->GetCount() == 0) {
+        return;
+    }
+    const int count = tabs->GetCount();
+    const int current = std::max(tabStrip->GetCurSel(), 0);
+    const int command = event.GetId();
+    if (command == res::ID_NEXT_TAB) {
+        SelectPage((current + 1) % count);
+    } else if (command == res::ID_PREV_TAB) {
+        SelectPage((current + count - 1) % count);
+    } else if (command == res::ID_SELECT_LAST_TAB) {
+        SelectPage(count - 1);
+    } else {
+        SelectPage(command - res::ID_SELECT_TAB_FIRST);
+    }
 }
 
 bool CMainFrame::CloseCurrentPage() {

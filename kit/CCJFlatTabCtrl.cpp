@@ -34,7 +34,8 @@ bool CCJFlatTabCtrl::Create(wxWindow* parent, wxWindowID id, long tabStyle) {
     m_tabStyle = tabStyle;
     Bind(wxEVT_PAINT, &CCJFlatTabCtrl::OnPaint, this);
     Bind(wxEVT_LEFT_DOWN, &CCJFlatTabCtrl::OnLeftDown, this);
-    Bind(wxEVT_LEFT_DCLICK, &CCJFlatTabCtrl::OnLeftDown, this);
+    Bind(wxEVT_LEFT_DCLICK, &CCJFlatTabCtrl::OnLeftDoubleClick, this);
+    Bind(wxEVT_MIDDLE_UP, &CCJFlatTabCtrl::OnMiddleUp, this);
     Bind(wxEVT_MOTION, &CCJFlatTabCtrl::OnMotion, this);
     Bind(wxEVT_LEAVE_WINDOW, &CCJFlatTabCtrl::OnLeave, this);
     Bind(wxEVT_MOUSEWHEEL, &CCJFlatTabCtrl::OnWheel, this);
@@ -391,6 +392,28 @@ void CCJFlatTabCtrl::OnLeftDown(wxMouseEvent& event) {
     }
 }
 
+void CCJFlatTabCtrl::OnLeftDoubleClick(wxMouseEvent& event) {
+    const wxPoint point = event.GetPosition();
+    const bool onArrow = HasScrollButtons() && (ScrollButtonRect(Arrow::Left).Contains(point) ||
+                                                ScrollButtonRect(Arrow::Right).Contains(point));
+    if (onArrow || ItemAt(point) >= 0) {
+        OnLeftDown(event);
+        return;
+    }
+    Notify(EVT_TCN_EMPTYDBLCLICK);
+}
+
+void CCJFlatTabCtrl::OnMiddleUp(wxMouseEvent& event) {
+    const int index = ItemAt(event.GetPosition());
+    if (index < 0) {
+        return;
+    }
+    wxNotifyEvent notify(EVT_TCN_MIDDLECLICK, GetId());
+    notify.SetEventObject(this);
+    notify.SetInt(index);
+    GetEventHandler()->ProcessEvent(notify);
+}
+
 void CCJFlatTabCtrl::OnMotion(wxMouseEvent& event) {
     SetHover(ItemAt(event.GetPosition()));
 }
@@ -400,7 +423,11 @@ void CCJFlatTabCtrl::OnLeave(wxMouseEvent&) {
 }
 
 void CCJFlatTabCtrl::OnWheel(wxMouseEvent& event) {
-    ScrollBy(event.GetWheelRotation() > 0 ? Arrow::Left : Arrow::Right);
+    // Up selects the tab to the left, down the one to the right; the ends stay put.
+    const int index = m_selected + (event.GetWheelRotation() > 0 ? -1 : 1);
+    if (event.GetWheelRotation() != 0 && IsItem(index)) {
+        SelectByUser(index);
+    }
 }
 
 void CCJFlatTabCtrl::OnSize(wxSizeEvent& event) {

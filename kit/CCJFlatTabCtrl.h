@@ -72,6 +72,8 @@ class CCJFlatTabCtrl : public wxControl {
     void PaintTab(wxDC& dc, int index) const;
     void PaintScrollButton(wxDC& dc, Arrow arrow);
     void OnLeftDown(wxMouseEvent& event);
+    void OnLeftDoubleClick(wxMouseEvent& event);
+    void OnMiddleUp(wxMouseEvent& event);
     void OnMotion(wxMouseEvent& event);
     void OnLeave(wxMouseEvent& event);
     void OnWheel(wxMouseEvent& event);

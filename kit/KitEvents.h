@@ -6,6 +6,10 @@
 // parent chain to the frame whichever kit control (or container of one) sits in between.
 wxDECLARE_EVENT(EVT_TCN_SELCHANGING, wxNotifyEvent);  // vetoable; id = the tab control's id
 wxDECLARE_EVENT(EVT_TCN_SELCHANGE, wxNotifyEvent);
+// A middle click on a tab; GetInt() = the tab's index.
+wxDECLARE_EVENT(EVT_TCN_MIDDLECLICK, wxNotifyEvent);
+// A double-click on the part of the strip that holds no tab.
+wxDECLARE_EVENT(EVT_TCN_EMPTYDBLCLICK, wxNotifyEvent);
 wxDECLARE_EVENT(EVT_TBN_DROPDOWN, wxCommandEvent);  // id = the toolbar's id; GetInt() = command
 
 constexpr long TCN_SELCHANGE = -551, TCN_SELCHANGING = -552;

@@ -106,6 +106,7 @@ void CIEView::OnBeforeNavigate2(const std::string& url, bool& cancel) {
         Host().ShowTitle(*this, url);
     }
     cancel = false;
+    loading = true;
 }
 
 void CIEView::OnNavigateComplete2(const std::string& url) {
@@ -118,6 +119,12 @@ void CIEView::OnNavigateComplete2(const std::string& url) {
 
 void CIEView::OnDocumentComplete(const std::string& url) {
     DiagLog::Write("document-complete", {{"url", url}}, {{"page", serial}});
+    loading = false;
+}
+
+void CIEView::StopLoading() {
+    loading = false;
+    control->Stop();
 }
 
 void CIEView::OnTitleChange(const std::string& text) {

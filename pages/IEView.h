@@ -31,6 +31,9 @@ class CIEView : public CView, public browser::BrowserEvents {
 
     // The text-size state the window shows for this page.
     int GetZoomCode() const;
+    // Between the start of a navigation and its document's completion.
+    bool IsLoading() const { return loading; }
+    void StopLoading();
 
     bool PreCreateWindow(long& style) override;
     void OnInitialUpdate() override;
@@ -63,4 +66,5 @@ class CIEView : public CView, public browser::BrowserEvents {
     bool canGoForward = false;
     bool typedNavigation = false;
     long long serial = 0;
+    bool loading = false;
 };

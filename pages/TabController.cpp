@@ -30,6 +30,15 @@ void TabController::ActivateSelected() {
     pages.ActivatePage(tabs.GetCurSel());
 }
 
+bool TabController::Select(int index) {
+    if (index < 0 || index >= tabs.GetItemCount()) {
+        return false;
+    }
+    tabs.SetCurSel(index);
+    ActivateSelected();
+    return true;
+}
+
 void TabController::Rename(CView* page, const std::string& text) {
     tabs.SetItemTextByData(page, wxString::FromUTF8(text));
     if (const auto* const browserPage = dynamic_cast<const CIEView*>(page)) {
@@ -53,6 +62,17 @@ bool TabController::CloseCurrent() {
         page->NavigateTo("about:blank");
     }
     return false;
+}
+
+void TabController::Close(int index) {
+    if (index == tabs.GetCurSel()) {
+        CloseCurrent();
+        return;
+    }
+    if (pages.RemovePage(index)) {
+        tabs.DeleteItem(index);
+        tabs.SelectItemByData(pages.GetActivePage());
+    }
 }
 
 void TabController::CloseAll() {

@@ -18,10 +18,15 @@ class TabController {
     CIEView* Open(bool activate);
     // Activates the page of the selected tab, after the user chose it.
     void ActivateSelected();
+    // Selects and activates the tab at index; false when there is none.
+    bool Select(int index);
     void Rename(CView* page, const std::string& text);
     // True when the selected page was closed and others remain; false when it was the only
     // page, which is then replaced by a blank one.
     bool CloseCurrent();
+    // Closes the page of the tab at index by the same rules; the selection stays on the active
+    // page when another one closes.
+    void Close(int index);
     // Closes the pages one by one, leaving one blank page.
     void CloseAll();
 

@@ -29,7 +29,26 @@ int WxKeyCode(guint keyval) {
     if (keyval >= GDK_KEY_F1 && keyval <= GDK_KEY_F12) {
         return WXK_F1 + static_cast<int>(keyval - GDK_KEY_F1);
     }
+    if (keyval >= GDK_KEY_0 && keyval <= GDK_KEY_9) {
+        return static_cast<int>('0' + (keyval - GDK_KEY_0));
+    }
     switch (keyval) {
+        case GDK_KEY_plus:
+            return '+';
+        case GDK_KEY_equal:
+            return '=';
+        case GDK_KEY_minus:
+            return '-';
+        case GDK_KEY_KP_Add:
+            return WXK_NUMPAD_ADD;
+        case GDK_KEY_KP_Subtract:
+            return WXK_NUMPAD_SUBTRACT;
+        case GDK_KEY_Home:
+            return WXK_HOME;
+        case GDK_KEY_Page_Up:
+            return WXK_PAGEUP;
+        case GDK_KEY_Page_Down:
+            return WXK_PAGEDOWN;
         case GDK_KEY_Insert:
         case GDK_KEY_KP_Insert:
             return WXK_INSERT;

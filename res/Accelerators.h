@@ -14,13 +14,23 @@ constexpr int kModShift = 0x4;
 
 namespace key {
 constexpr int kBack = 8;
+constexpr int kTab = 9;
+constexpr int kEscape = 27;
 constexpr int kDelete = 127;
+constexpr int kHome = 313;
+constexpr int kLeft = 314;
+constexpr int kRight = 316;
 constexpr int kInsert = 322;
 constexpr int kF4 = 343;
+constexpr int kF5 = 344;
 constexpr int kF6 = 345;
 constexpr int kF8 = 347;
+constexpr int kPageUp = 366;
+constexpr int kPageDown = 367;
 constexpr int kNumpadInsert = 384;
 constexpr int kNumpadDelete = 385;
+constexpr int kNumpadAdd = 388;
+constexpr int kNumpadSubtract = 390;
 }  // namespace key
 
 struct Accelerator {
@@ -36,5 +46,12 @@ std::span<const Accelerator> MainAccelerators();
 // exactly (Ctrl+Shift+A is not Ctrl+A); other modifier bits are ignored. Letters match in
 // either case, and the keypad's Insert and Delete count as the main ones.
 std::optional<int> CommandForKey(int modifiers, int keyCode);
+
+// The keys users of tabbed browsers expect, beside table 128 and never in its place: none of
+// them is in table 128, and none is a key a focused text field needs.
+std::span<const Accelerator> BrowserAccelerators();
+
+// The command of the browser table for a key press, with the same matching as CommandForKey.
+std::optional<int> BrowserCommandForKey(int modifiers, int keyCode);
 
 }  // namespace res

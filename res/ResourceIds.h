@@ -70,6 +70,17 @@ constexpr int ID_FILE_NEW = 57600;
 constexpr int ID_FILE_OPEN = 57601;
 constexpr int ID_FILE_PRINT = 57607;  // carries a menu image only
 
+// Commands of the browser key table.
+constexpr int ID_FOCUS_ADDRESS = 2800;
+constexpr int ID_NEXT_TAB = 2801;
+constexpr int ID_PREV_TAB = 2802;
+// The first to the eighth tab.
+constexpr int ID_SELECT_TAB_FIRST = 2803;
+constexpr int ID_SELECT_TAB_LAST = 2810;
+constexpr int ID_SELECT_LAST_TAB = 2811;
+constexpr int ID_ZOOM_IN = 2812;
+constexpr int ID_ZOOM_OUT = 2813;
+
 // One command per favourites menu entry.
 constexpr int ID_FAVORITE_FIRST = 3584;
 constexpr int ID_FAVORITE_LAST = 4095;

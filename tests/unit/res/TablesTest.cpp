@@ -136,6 +136,124 @@ TEST(Accelerators, EveryEntryIsReachableAndNoKeyIsListedTwice) {
     }
 }
 
+static_assert(key::kTab == WXK_TAB && key::kEscape == WXK_ESCAPE && key::kHome == WXK_HOME &&
+              key::kLeft == WXK_LEFT && key::kRight == WXK_RIGHT && key::kF5 == WXK_F5 &&
+              key::kPageUp == WXK_PAGEUP && key::kPageDown == WXK_PAGEDOWN &&
+              key::kNumpadAdd == WXK_NUMPAD_ADD && key::kNumpadSubtract == WXK_NUMPAD_SUBTRACT);
+
+bool IsNewBrowserCommand(int command) {
+    return command == ID_FOCUS_ADDRESS || command == ID_NEXT_TAB || command == ID_PREV_TAB ||
+           (command >= ID_SELECT_TAB_FIRST && command <= ID_SELECT_TAB_LAST) ||
+           command == ID_SELECT_LAST_TAB || command == ID_ZOOM_IN || command == ID_ZOOM_OUT;
+}
+
+TEST(BrowserAccelerators, ShareNoKeyWithTable128AndBindOnlyKnownCommands) {
+    const std::set<int> known = CommandsWithTexts();
+    std::set<std::pair<int, int>> keys;
+    for (const Accelerator& accelerator : BrowserAccelerators()) {
+        SCOPED_TRACE(testing::Message() << accelerator.modifiers << "+" << accelerator.keyCode);
+        EXPECT_TRUE(keys.emplace(accelerator.modifiers, accelerator.keyCode).second);
+        EXPECT_EQ(CommandForKey(accelerator.modifiers, accelerator.keyCode), std::nullopt);
+        EXPECT_EQ(BrowserCommandForKey(accelerator.modifiers, accelerator.keyCode),
+                  accelerator.command);
+        const bool zoom = accelerator.command == ID_ZOOM_MEDIUM;
+        EXPECT_TRUE(known.contains(accelerator.command) || zoom ||
+                    IsNewBrowserCommand(accelerator.command));
+        EXPECT_FALSE(known.contains(accelerator.command) &&
+                     IsNewBrowserCommand(accelerator.command));
+    }
+    // Table 128 answers its own keys as before, and the browser table none of them.
+    for (const Accelerator& accelerator : MainAccelerators()) {
+        EXPECT_EQ(CommandForKey(accelerator.modifiers, accelerator.keyCode), accelerator.command);
+        EXPECT_EQ(BrowserCommandForKey(accelerator.modifiers, accelerator.keyCode), std::nullopt);
+    }
+}
+
+TEST(BrowserAccelerators, NewCommandIdsCollideWithNoOtherId) {
+    const std::set<int> others = {ID_GO_BACK,
+                                  ID_GO_FORWARD,
+                                  ID_STOP,
+                                  ID_REFRESH,
+                                  ID_GO_HOME,
+                                  ID_GO_SEARCH,
+                                  ID_VIEW_SOURCE,
+                                  ID_PRINT_PAGE,
+                                  ID_TEXT_SIZE,
+                                  ID_FAVORITES,
+                                  ID_ZOOM_LARGEST,
+                                  ID_ZOOM_LARGER,
+                                  ID_ZOOM_MEDIUM,
+                                  ID_ZOOM_SMALLER,
+                                  ID_ZOOM_SMALLEST,
+                                  ID_NEW_WINDOW,
+                                  ID_OPEN_URL,
+                                  ID_SAVE_AS,
+                                  ID_SAVE_PAGE,
+                                  ID_CLOSE_PAGE,
+                                  ID_CLOSE_ALL_PAGES,
+                                  ID_SET_DEFAULT_BROWSER,
+                                  ID_SELECT_ALL,
+                                  ID_CUT,
+                                  ID_COPY,
+                                  ID_PASTE,
+                                  ID_EDIT_FIND,
+                                  ID_VIEW_TOOLBAR,
+                                  ID_VIEW_STATUS_BAR,
+                                  ID_VIEW_ADDRESS_BAR,
+                                  ID_VIEW_PAGE_TITLE,
+                                  ID_ACTIVATE_NEW_WINDOW,
+                                  ID_INTERNET_OPTIONS,
+                                  ID_ADD_FAVORITE,
+                                  ID_ORGANIZE_FAVORITES,
+                                  ID_SHOW_MAIN_WINDOW,
+                                  ID_APP_ABOUT,
+                                  ID_APP_EXIT,
+                                  ID_FILE_NEW,
+                                  ID_FILE_OPEN,
+                                  ID_FILE_PRINT,
+                                  ID_FAVORITES_PLACEHOLDER,
+                                  ID_EDIT_UNDO,
+                                  ID_EDIT_CUT,
+                                  ID_EDIT_COPY,
+                                  ID_EDIT_PASTE,
+                                  ID_NEXT_PANE,
+                                  ID_PREV_PANE,
+                                  ID_INDICATOR_CAPS,
+                                  IDC_ADDRESS_BOX,
+                                  IDC_PAGE_TABS,
+                                  IDW_MENU_BAR,
+                                  AFX_IDS_APP_TITLE,
+                                  AFX_IDS_IDLEMESSAGE};
+    for (int id = ID_FOCUS_ADDRESS; id <= ID_ZOOM_OUT; ++id) {
+        SCOPED_TRACE(id);
+        EXPECT_FALSE(others.contains(id));
+        EXPECT_FALSE(id >= ID_FAVORITE_FIRST && id <= ID_FAVORITE_LAST);
+        EXPECT_FALSE(id >= ID_FAVORITE_MORE_FIRST && id <= ID_FAVORITE_MORE_LAST);
+        EXPECT_FALSE(id >= wxID_LOWEST && id <= wxID_HIGHEST);
+    }
+}
+
+class BrowserAcceleratorLookup : public testing::TestWithParam<KeyCase> {};
+
+TEST_P(BrowserAcceleratorLookup, FindsTheCommandOfExactlyThatKey) {
+    const KeyCase& c = GetParam();
+    EXPECT_EQ(BrowserCommandForKey(c.modifiers, c.keyCode), c.command);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, BrowserAcceleratorLookup,
+    testing::Values(
+        KeyCase{wxMOD_NONE, WXK_F5, ID_REFRESH}, KeyCase{wxMOD_CONTROL, 'r', ID_REFRESH},
+        KeyCase{wxMOD_ALT, WXK_LEFT, ID_GO_BACK}, KeyCase{wxMOD_CONTROL, 'L', ID_FOCUS_ADDRESS},
+        KeyCase{wxMOD_CONTROL | wxMOD_SHIFT, WXK_TAB, ID_PREV_TAB},
+        KeyCase{wxMOD_ALT, '9', ID_SELECT_LAST_TAB}, KeyCase{wxMOD_ALT, '8', ID_SELECT_TAB_LAST},
+        KeyCase{wxMOD_CONTROL | wxMOD_SHIFT, '+', ID_ZOOM_IN},
+        KeyCase{wxMOD_CONTROL, '0', ID_ZOOM_MEDIUM},
+        // Keys a text field needs stay with it.
+        KeyCase{wxMOD_CONTROL, 'Z', std::nullopt}, KeyCase{wxMOD_NONE, WXK_BACK, std::nullopt},
+        KeyCase{wxMOD_NONE, WXK_HOME, std::nullopt}, KeyCase{wxMOD_NONE, WXK_LEFT, std::nullopt},
+        KeyCase{wxMOD_NONE, WXK_TAB, std::nullopt}, KeyCase{wxMOD_NONE, '1', std::nullopt}));
+
 TEST(Toolbars, MainToolbarHasSeventeenEntriesWithTheDropDownImages) {
     const auto toolbar = MainToolbar();
     ASSERT_EQ(toolbar.size(), 17u);

@@ -1,0 +1,164 @@
+"""The keys users of every tabbed browser reach for, typed with the real keyboard while the
+page or the address box has the focus, judged by the server, the pages and the screen."""
+
+import harness
+import test_commands as commands
+
+# The page names in its title the last key that reached it.
+KEY_REPORT = harness.html_page(
+    "no key", "<p>keys</p>",
+    "<script>addEventListener('keydown', e => { document.title = 'key:' + e.key; });</script>")
+
+
+class KeysTest(harness.E2ETestCase):
+    def setUp(self):
+        super().setUp()
+        self.server.pages.update(commands.PAGES)
+        self.server.pages["/keys.html"] = KEY_REPORT
+
+    open_on = commands.CommandsTest.open_on
+    band = commands.CommandsTest.band
+    page_area = commands.CommandsTest.page_area
+    activate = commands.CommandsTest.activate
+    rest_pointer = commands.CommandsTest.rest_pointer
+    click_at = commands.CommandsTest.click_at
+    keys = commands.CommandsTest.keys
+    type_text = commands.CommandsTest.type_text
+    find_buttons = commands.CommandsTest.find_buttons
+    windows_of = commands.CommandsTest.windows_of
+    open_text_size_menu = commands.CommandsTest.open_text_size_menu
+    marked_row = commands.CommandsTest.marked_row
+
+    def focus_page(self):
+        self.click_at(commands.centre(self.page_area()))
+
+    def test_reload_address_and_back_keys(self):
+        program = self.open_on("/a.html")
+        url_a, url_b = self.server.url("/a.html"), self.server.url("/b.html")
+        self.focus_page()
+        loaded = program.log.find("document-complete", page=1, url=url_a)[-1]
+
+        self.keys("F5")
+        harness.wait_for(lambda: len(self.server.requests("/a.html")) >= 2,
+                         what="the reload's request")
+        loaded = program.log.wait("document-complete", page=1, url=url_a, after=loaded)
+
+        # The whole address is selected, so what is typed replaces it.
+        self.keys("ctrl+l")
+        self.type_text(url_b)
+        self.keys("Return")
+        loaded = program.log.wait("document-complete", page=1, url=url_b, after=loaded)
+
+        self.focus_page()
+        self.keys("alt+Left")
+        loaded = program.log.wait("document-complete", page=1, url=url_a, after=loaded)
+        self.x.wait_for_window_name(lambda name: name == "Page A - Tabrino",
+                                    watch=program.check_running)
+
+        # Also while the address box has the focus.
+        served = len(self.server.requests("/a.html"))
+        self.keys("alt+d")
+        self.keys("ctrl+r")
+        harness.wait_for(lambda: len(self.server.requests("/a.html")) > served,
+                         what="the second reload's request")
+        self.assertEqual(len(program.log.find("page-created")), 1)
+
+    def test_tab_keys_cycle_three_tabs_and_wrap(self):
+        program = self.open_on("/a.html")
+        self.focus_page()
+        for page in (2, 3):
+            self.keys("ctrl+t")
+            program.log.wait("page-activated", page=page)
+        last = program.log.find("page-activated", page=3)[-1]
+        steps = [
+            ("ctrl+Tab", 1),  # past the last tab to the first
+            ("ctrl+Tab", 2),
+            ("ctrl+shift+Tab", 1),
+            ("ctrl+shift+Tab", 3),  # before the first to the last
+            ("alt+1", 1),
+            ("alt+9", 3),
+            ("alt+2", 2),
+            ("ctrl+Next", 3),
+            ("ctrl+Prior", 2),
+        ]
+        for key, page in steps:
+            with self.subTest(key=key, page=page):
+                self.keys(key)
+                last = program.log.wait("page-activated", page=page, after=last)
+        # From the address box, too.
+        self.keys("ctrl+l")
+        self.keys("ctrl+Tab")
+        program.log.wait("page-activated", page=3, after=last)
+        self.keys("ctrl+w")
+        harness.wait_for(lambda: len(program.log.find("page-activated")) > 0 and
+                         program.log.find("page-activated")[-1]["page"] != 3,
+                         what="another page after closing the third")
+        self.assertEqual(len(program.log.find("page-created")), 3)
+
+    def test_ctrl_plus_moves_the_text_size_mark(self):
+        program = self.open_on("/size.html")
+
+        def width_after(event):
+            title = program.log.wait("title-change", page=1, after=event,
+                                     title=lambda t: t.startswith("width:") and t != "width:0")
+            return title, int(title["title"].split(":")[1])
+
+        reported, medium = width_after(None)
+        self.focus_page()
+        self.keys("ctrl+plus")
+        reported, larger = width_after(reported)
+        self.assertTrue(1.1 < larger / medium < 1.3, f"{larger} px against {medium} px")
+        # "较大(&L)" is the second row of the text-size menu.
+        self.assertEqual(self.marked_row(self.open_text_size_menu(program)), 1)
+        self.keys("Escape")
+        self.x.screenshot("larger")
+
+        self.focus_page()
+        self.keys("ctrl+0")
+        reported, width = width_after(reported)
+        self.assertEqual(width, medium)
+        self.keys("ctrl+minus")
+        reported, smaller = width_after(reported)
+        self.assertLess(smaller, medium)
+        self.assertEqual(self.marked_row(self.open_text_size_menu(program)), 3)
+        self.keys("Escape")
+
+    def test_tab_strip_middle_click_wheel_and_double_click(self):
+        program = self.open_on("/a.html")
+        self.focus_page()
+        for page in (2, 3):
+            self.keys("ctrl+t")
+            program.log.wait("page-activated", page=page)
+        layout = harness.wait_for(
+            lambda: [e for e in program.log.find("layout")
+                     if commands.rect(e["tabs"])[2] > 0][-1:], what="the tab strip")[-1]
+        x, y, w, h = commands.rect(layout["tabs"])
+        self.x.screenshot("three-tabs", (x, y, w, h))
+        first_tab = (x + 12, y + h // 2)
+
+        # The first tab's page closes; the first tab then carries the second page.
+        self.x.run(["xdotool", "mousemove", str(first_tab[0]), str(first_tab[1]), "click", "2"])
+        last = program.log.find("page-activated", page=3)[-1]
+        self.keys("alt+1")
+        last = program.log.wait("page-activated", page=2, after=last)
+
+        # The wheel moves the selection to the right and back.
+        self.x.run(["xdotool", "mousemove", str(first_tab[0]), str(first_tab[1]), "click", "5"])
+        last = program.log.wait("page-activated", page=3, after=last)
+        self.x.run(["xdotool", "click", "4"])
+        last = program.log.wait("page-activated", page=2, after=last)
+
+        # A double-click beside the tabs opens a page.
+        self.x.run(["xdotool", "mousemove", str(x + w - 4), str(y + h // 2),
+                    "click", "--repeat", "2", "--delay", "40", "1"])
+        program.log.wait("page-created", page=4)
+        self.assertEqual(len(program.log.find("page-created")), 4)
+
+    def test_escape_reaches_a_page_that_is_not_loading(self):
+        program = self.open_on("/keys.html")
+        self.focus_page()
+        self.keys("Escape")
+        program.log.wait("title-change", page=1, title="key:Escape")
+        # So do the keys a page needs that the key tables leave alone.
+        self.keys("Home")
+        program.log.wait("title-change", page=1, title="key:Home")
