@@ -141,6 +141,7 @@ class CMainFrame : public wxFrame, public platform::RendezvousHandler {
     void OnFavorites(wxCommandEvent& event);
     void OnAddFavorite(wxCommandEvent& event);
     void OnOrganizeFavorites(wxCommandEvent& event);
+    void OnImportExportFavorites(wxCommandEvent& event);
     void OnZoom(wxCommandEvent& event);
     void OnNewWindow(wxCommandEvent& event);
     void OnClosePage(wxCommandEvent& event);
