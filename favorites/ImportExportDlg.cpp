@@ -144,17 +144,18 @@ bool CImportExportDlg::ExportToFile() {
     const std::string path = chooser.GetPath().utf8_string();
     const std::optional<std::size_t> count = favorites::ExportFavorites(folder, path);
     if (!count) {
-        Tell("无法写入文件“" + path + "”。", wxICON_ERROR);
+        Tell("导出收藏", "无法写入文件“" + path + "”。", wxICON_ERROR);
         return false;
     }
-    Tell("已把 " + std::to_string(*count) + " 个收藏导出到“" + path + "”。", wxICON_INFORMATION);
+    Tell("导出收藏", "已把 " + std::to_string(*count) + " 个收藏导出到“" + path + "”。",
+         wxICON_INFORMATION);
     return true;
 }
 
 bool CImportExportDlg::Import(const favorites::BookmarkReading& reading,
                               const std::string& source) {
     if (!reading.error.empty()) {
-        Tell(reading.error, wxICON_ERROR);
+        Tell("导入收藏", reading.error, wxICON_ERROR);
         return false;
     }
     const std::size_t total = reading.tree.Entries().size();
@@ -171,13 +172,13 @@ bool CImportExportDlg::Import(const favorites::BookmarkReading& reading,
                                    });
     progress.reset();
     if (result.folder.empty()) {
-        Tell("无法在“" + folder + "”中创建导入的文件夹。", wxICON_ERROR);
+        Tell("导入收藏", "无法在“" + folder + "”中创建导入的文件夹。", wxICON_ERROR);
         return false;
     }
-    Tell(ResultText(result), wxICON_INFORMATION);
+    Tell("导入收藏", ResultText(result), wxICON_INFORMATION);
     return true;
 }
 
-void CImportExportDlg::Tell(const std::string& text, long icon) {
-    wxMessageBox(Text(text), Text("导入和导出收藏夹"), wxOK | icon, this);
+void CImportExportDlg::Tell(const std::string& title, const std::string& text, long icon) {
+    wxMessageBox(Text(text), Text(title), wxOK | icon, this);
 }

@@ -32,7 +32,7 @@ class CImportExportDlg : public wxDialog {
     bool ImportFromFile();
     bool ExportToFile();
     bool Import(const favorites::BookmarkReading& reading, const std::string& source);
-    void Tell(const std::string& text, long icon);
+    void Tell(const std::string& title, const std::string& text, long icon);
 
     std::string folder;
     std::vector<Found> found;
