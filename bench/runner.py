@@ -257,6 +257,7 @@ def main():
     parser.add_argument("--pages", type=int, default=10, help="pages for the memory figure")
     parser.add_argument("--work-dir", help="where profiles and logs go (kept when given)")
     parser.add_argument("--favorites-menu", help="the favourites drop-down bench, run in the session")
+    parser.add_argument("--bookmark-import", help="the bookmark import bench")
     options = parser.parse_args()
     keep = options.work_dir is not None
     if not keep:
@@ -270,6 +271,8 @@ def main():
         memory, handoffs = measure_memory(bench, programs, options.pages)
         if options.favorites_menu:
             subprocess.run([options.favorites_menu], env=bench.fresh_env(), check=False)
+        if options.bookmark_import:
+            subprocess.run([options.bookmark_import], env=bench.fresh_env(), check=False)
     finally:
         bench.close()
         if not keep:

@@ -4,6 +4,7 @@
 
 #include "favorites/AddFavoriteDlg.h"
 #include "favorites/FavoritesFolder.h"
+#include "favorites/ImportExportDlg.h"
 #include "favorites/OrganizeFavoritesDlg.h"
 
 namespace favorites {
@@ -23,6 +24,15 @@ void ShowOrganizeFavoritesDialog(wxWindow* parent) {
         return;
     }
     COrganizeFavoritesDlg dialog(parent, *folder);
+    dialog.ShowModal();
+}
+
+void ShowImportExportDialog(wxWindow* parent) {
+    const std::optional<std::string> folder = ReadFavoritesFolder();
+    if (!folder || !EnsureFavoritesFolder(*folder)) {
+        return;
+    }
+    CImportExportDlg dialog(parent, *folder);
     dialog.ShowModal();
 }
 

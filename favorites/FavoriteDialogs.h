@@ -13,4 +13,7 @@ bool ShowAddFavoriteDialog(wxWindow* parent, const std::string& title, const std
 // "整理收藏夹" on the favourites folder (made when missing).
 void ShowOrganizeFavoritesDialog(wxWindow* parent);
 
+// "导入和导出收藏夹" on the favourites folder (made when missing).
+void ShowImportExportDialog(wxWindow* parent);
+
 }  // namespace favorites

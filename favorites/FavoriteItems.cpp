@@ -46,8 +46,7 @@ std::string MakeNewFolder(const std::string& parent, const std::string& name) {
         return {};
     }
     for (int number = 1; number < 1000; ++number) {
-        const std::string path =
-            parent + "/" + safe + (number == 1 ? "" : " (" + std::to_string(number) + ")");
+        const std::string path = parent + "/" + NumberedName(safe, number);
         if (mkdir(path.c_str(), 0755) == 0) {
             return path;
         }

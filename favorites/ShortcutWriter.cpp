@@ -141,8 +141,16 @@ std::string SafeShortcutName(std::string_view name) {
     return result;
 }
 
+std::string NumberedName(std::string_view safeName, int number) {
+    if (number <= 1) {
+        return std::string(safeName);
+    }
+    const std::string suffix = " (" + std::to_string(number) + ")";
+    return std::string(CutAtCharacter(safeName, kNameLimit - suffix.size())) + suffix;
+}
+
 WriteResult WriteShortcut(const std::string& folder, const std::string& name, std::string_view url,
-                          bool replace) {
+                          bool replace, Flush flush) {
     if (name.empty() || name.find('/') != std::string::npos) {
         return WriteResult::Failed;
     }
@@ -154,12 +162,15 @@ WriteResult WriteShortcut(const std::string& folder, const std::string& name, st
         return WriteResult::Failed;
     }
     const std::string content = "[InternetShortcut]\r\nURL=" + AsciiUrl(url) + "\r\n";
-    const bool written = fchmod(fd, 0644) == 0 && platform::WriteAll(fd, content) && fsync(fd) == 0;
+    const bool written = fchmod(fd, 0644) == 0 && platform::WriteAll(fd, content) &&
+                         (flush == Flush::ByCaller || fsync(fd) == 0);
     const bool closed = close(fd) == 0;
     const WriteResult result =
         written && closed ? MoveIntoPlace(temporary, target, replace) : WriteResult::Failed;
     if (result == WriteResult::Written) {
-        platform::SyncDirectory(folder);
+        if (flush == Flush::Now) {
+            platform::SyncDirectory(folder);
+        }
     } else {
         unlink(temporary.c_str());
     }

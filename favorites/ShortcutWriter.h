@@ -16,13 +16,21 @@ std::string AsciiUrl(std::string_view url);
 // at a character to leave room for ".url". Empty when nothing is left.
 std::string SafeShortcutName(std::string_view name);
 
+// A safe name numbered for the n-th of its kind in one folder: the name itself for 1, else
+// "name (n)", the name cut at a character first so that the whole still fits.
+std::string NumberedName(std::string_view safeName, int number);
+
 enum class WriteResult { Written, Exists, Failed };
+
+// When a written shortcut reaches the disk: before the call returns, or when the caller syncs
+// the file system once for a whole batch (a sync per file would make a large import crawl).
+enum class Flush { Now, ByCaller };
 
 // Writes "<folder>/<name>.url" holding the URL in ASCII, all at once: a temporary file beside
 // it is written, flushed to disk and renamed over the name, so a reader never sees half a file
 // and a symbolic link there is replaced, not followed. An existing name is kept and reported
 // unless `replace` is set.
 WriteResult WriteShortcut(const std::string& folder, const std::string& name, std::string_view url,
-                          bool replace);
+                          bool replace, Flush flush = Flush::Now);
 
 }  // namespace favorites

@@ -136,6 +136,7 @@ class CMainFrame : public wxFrame, public PageHost, public platform::RendezvousH
     void OnFavorites(wxCommandEvent& event);
     void OnAddFavorite(wxCommandEvent& event);
     void OnOrganizeFavorites(wxCommandEvent& event);
+    void OnImportExportFavorites(wxCommandEvent& event);
     void OnZoom(wxCommandEvent& event);
     void OnZoomStep(wxCommandEvent& event);
     void OnFocusAddress(wxCommandEvent& event);

@@ -19,6 +19,7 @@ void CMainFrame::BindFavoriteCommands() {
          res::ID_FAVORITE_MORE_LAST);
     Bind(wxEVT_MENU, &CMainFrame::OnAddFavorite, this, res::ID_ADD_FAVORITE);
     Bind(wxEVT_MENU, &CMainFrame::OnOrganizeFavorites, this, res::ID_ORGANIZE_FAVORITES);
+    Bind(wxEVT_MENU, &CMainFrame::OnImportExportFavorites, this, res::ID_IMPORT_EXPORT_FAVORITES);
 }
 
 void CMainFrame::ShowFavoritesDropDown() {
@@ -63,4 +64,8 @@ void CMainFrame::OnAddFavorite(wxCommandEvent&) {
 
 void CMainFrame::OnOrganizeFavorites(wxCommandEvent&) {
     favorites::ShowOrganizeFavoritesDialog(this);
+}
+
+void CMainFrame::OnImportExportFavorites(wxCommandEvent&) {
+    favorites::ShowImportExportDialog(this);
 }

@@ -60,6 +60,7 @@ constexpr std::array kViewItems{
 constexpr std::array kFavoritesItems{
     Item(ID_ADD_FAVORITE, "添加到收藏夹(&A)"),
     Item(ID_ORGANIZE_FAVORITES, "整理收藏夹(&O)"),
+    Item(ID_IMPORT_EXPORT_FAVORITES, "导入和导出(&I)..."),
 };
 
 constexpr std::array kHelpItems{

@@ -63,6 +63,7 @@ constexpr int ID_ACTIVATE_NEW_WINDOW = 2769;
 constexpr int ID_INTERNET_OPTIONS = 2502;
 constexpr int ID_ADD_FAVORITE = 2500;
 constexpr int ID_ORGANIZE_FAVORITES = 2501;
+constexpr int ID_IMPORT_EXPORT_FAVORITES = 2503;
 constexpr int ID_SHOW_MAIN_WINDOW = 3001;
 constexpr int ID_APP_ABOUT = 57664;
 constexpr int ID_APP_EXIT = 57665;

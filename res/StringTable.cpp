@@ -49,6 +49,8 @@ constexpr std::array kEntries{
     Entry{ID_INTERNET_OPTIONS, "更改Internet设置\n更改Internet设置"},
     Entry{ID_ADD_FAVORITE, "把本页添加到收藏夹\n添加到收藏夹"},
     Entry{ID_ORGANIZE_FAVORITES, "整理收藏夹\n整理收藏夹"},
+    Entry{ID_IMPORT_EXPORT_FAVORITES,
+          "从其他浏览器或书签文件导入收藏，或把收藏导出到书签文件\n导入和导出"},
     Entry{ID_APP_ABOUT, "显示程序信息，版本号和版权\n关于"},
     Entry{ID_SHOW_MAIN_WINDOW, "显示主浏览窗体\n显示主窗体"},
 };

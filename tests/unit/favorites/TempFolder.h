@@ -14,8 +14,9 @@ namespace favorites::test {
 // A fresh folder under the temporary directory, removed with everything in it when it goes.
 class TempFolder {
   public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "favtest-XXXXXX").string();
+    TempFolder() : TempFolder(std::filesystem::temp_directory_path()) {}
+    explicit TempFolder(const std::filesystem::path& base) {
+        std::string pattern = (base / "favtest-XXXXXX").string();
         path_ = mkdtemp(pattern.data());
     }
     TempFolder(const TempFolder&) = delete;

@@ -74,6 +74,18 @@ TEST(Menus, ItemsKeepTheirCommandIdsLabelsAndPrompts) {
     }
 }
 
+TEST(Menus, TheFavouritesPopupEndsWithImportAndExport) {
+    const auto popups = BuildMenu(IDR_MAIN_MENU);
+    const wxMenu& favorites = *popups[3].second;
+    ASSERT_EQ(favorites.GetMenuItemCount(), 3u);
+    EXPECT_EQ(favorites.FindItemByPosition(0)->GetId(), ID_ADD_FAVORITE);
+    EXPECT_EQ(favorites.FindItemByPosition(1)->GetId(), ID_ORGANIZE_FAVORITES);
+    const wxMenuItem* const last = favorites.FindItemByPosition(2);
+    EXPECT_EQ(last->GetId(), ID_IMPORT_EXPORT_FAVORITES);
+    EXPECT_EQ(last->GetItemLabel(), Utf8("导入和导出(&I)..."));
+    EXPECT_TRUE(last->IsEnabled());
+}
+
 TEST(Menus, OnlyTheTextSizesAreRadioAndTheViewStatesAreTicks) {
     std::set<int> radios;
     std::set<int> checks;

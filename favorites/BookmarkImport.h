@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "favorites/BookmarkTree.h"
+
+namespace favorites {
+
+// The folder an import from `source` goes to: "从 <source> 导入".
+std::string ImportFolderName(std::string_view source);
+
+struct ImportResult {
+    std::string folder;  // the folder made for the import; empty when none could be made
+    std::size_t imported = 0;
+    std::size_t skipped = 0;  // what the source held that is no bookmark to keep
+    std::size_t failed = 0;   // bookmarks that could not be written
+    bool cancelled = false;
+};
+
+// Told how many of the tree's entries are done; false cancels the import.
+using ImportProgress = std::function<bool(std::size_t done, std::size_t total)>;
+
+// Writes the tree under a new folder `folderName` of `favoritesFolder` ("name (2)"... when it
+// is taken): a folder per folder, a shortcut per bookmark, names made safe and numbered within
+// their folder, nothing replaced. Folders nested too deep for a path take their entries into
+// the deepest folder that fits. A cancelled import keeps what it wrote. Everything written
+// reaches the disk before the call returns.
+ImportResult ImportBookmarks(const BookmarkTree& tree, const std::string& favoritesFolder,
+                             const std::string& folderName, const ImportProgress& progress = {});
+
+// Writes the favourites folder's tree as a bookmarks HTML file at `path`, whole or not at all;
+// the number of shortcuts written, nothing when the file could not be written.
+std::optional<std::size_t> ExportFavorites(const std::string& favoritesFolder,
+                                           const std::string& path);
+
+}  // namespace favorites
