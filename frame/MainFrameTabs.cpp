@@ -6,7 +6,9 @@
 #include "res/ResourceIds.h"
 
 CIEView* CMainFrame::OnOpenPage() {
-    return tabs != nullptr ? tabs->Open(activeNewWindow) : nullptr;
+    CIEView* const page = tabs != nullptr ? tabs->Open(activeNewWindow) : nullptr;
+    StoreSession(true);
+    return page;
 }
 
 void CMainFrame::OnNotify(wxNotifyEvent& event) {
@@ -17,16 +19,25 @@ void CMainFrame::OnNotify(wxNotifyEvent& event) {
             SetPageTitle(page->GetTitle());
             SetZoomCode(page->GetZoomCode());
         }
+        StoreSession(false);
     }
     event.Skip();
 }
 
 bool CMainFrame::CloseCurrentPage() {
-    return tabs != nullptr && tabs->CloseCurrent();
+    if (tabs == nullptr) {
+        return false;
+    }
+    // Closing the only page counts too, though a blank one takes its place.
+    if (const CIEView* const page = tabs->GetActivePage()) {
+        RememberClosedPage(*page);
+    }
+    const bool othersRemain = tabs->CloseCurrent();
+    StoreSession(true);
+    return othersRemain;
 }
 
 void CMainFrame::CloseAllPages() {
-    if (tabs != nullptr) {
-        tabs->CloseAll();
+    while (CloseCurrentPage()) {
     }
 }
