@@ -91,6 +91,8 @@ bool CTabrinoApp::InitInstance() {
         }
     }
     platform::DiagLog::Write("ready");
+    // Looked for only once the first page has started, so a slow disk cannot hold it up.
+    frame->CallAfter([frame, reuse = remembered.empty()] { frame->OfferRestore(reuse); });
     return true;
 }
 

@@ -134,6 +134,7 @@ bool CMainFrame::CreateView(CTabrinoDoc* document, wxClassInfo* viewClass) {
 
 void CMainFrame::InitialUpdateFrame() {
     if (tabs != nullptr) {
+        session = std::make_unique<platform::SessionStore>();
         tabs->Open(true);
     }
 }
@@ -273,6 +274,10 @@ void CMainFrame::HideWhenMinimised() {
 
 void CMainFrame::OnClose(wxCloseEvent& event) {
     handOff.reset();
+    // Closed as asked: nothing is left to offer to the next start.
+    if (session != nullptr) {
+        session->RemoveOnCleanClose();
+    }
     SavePlacement();
     platform::ProfileStore& profile = platform::Profile();
     profile.WriteProfileInt("", "ShowTitle", showTitle ? 1 : 0);

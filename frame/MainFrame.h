@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "pages/PageHost.h"
+#include "platform/ClosedPages.h"
 #include "platform/RendezvousListener.h"
+#include "platform/SessionStore.h"
 #include "res/ResourceIds.h"
 
 class CAddressBox;
@@ -30,6 +32,7 @@ class TabController;
 class wxAnimationCtrl;
 class wxFindDialogEvent;
 class wxFindReplaceDialog;
+class wxInfoBarGeneric;
 class wxNotifyEvent;
 
 namespace platform {
@@ -66,9 +69,17 @@ class CMainFrame : public wxFrame, public PageHost, public platform::RendezvousH
     void SetTabTextByPage(CView* page, const std::string& text) override;
     void SetMessageText(const std::string& text) override;
     platform::UrlHistory* GetHistory() const override { return history.get(); }
+    void PageChanged(const CIEView& page) override;
 
     void LoadPlacement();
     void SavePlacement();
+
+    // Offers the pages of earlier runs that ended without closing their window, if any;
+    // called once the first page has started. reuseFirstPage: the first restored page may
+    // take the place of the start page.
+    void OfferRestore(bool reuseFirstPage);
+    bool CanReopenClosedPage() const { return !closedPages.Empty(); }
+    void ReopenClosedPage();
 
     CIEView* OnOpenPage() override;
     // True when a page was closed and others remain; false when the only page was replaced.
@@ -128,6 +139,15 @@ class CMainFrame : public wxFrame, public PageHost, public platform::RendezvousH
     void OnToolbarDropDown(wxCommandEvent& event);
     // Where a drop-down of a toolbar button opens: its left edge, one pixel below it.
     bool DropDownPoint(int command, wxPoint& point) const;
+
+    // Session.
+    void BindSessionCommands();
+    platform::Session CurrentSession() const;
+    // Hands the pages to the session file; now: written without waiting for the interval.
+    void StoreSession(bool now);
+    void RememberClosedPage(const CIEView& page);
+    void OnRestoreAnswer(bool restore);
+    void RestorePages(const platform::Session& restored);
 
     // Favourites.
     void BindFavoriteCommands();
@@ -194,4 +214,10 @@ class CMainFrame : public wxFrame, public PageHost, public platform::RendezvousH
     std::unique_ptr<platform::UrlHistory> history;
     wxFindReplaceDialog* findDialog = nullptr;
     std::unique_ptr<wxFindReplaceData> findData;
+
+    std::unique_ptr<platform::SessionStore> session;
+    platform::ClosedPages closedPages;
+    std::vector<platform::Orphan> orphans;
+    bool reuseFirstPage = false;
+    wxInfoBarGeneric* restoreBar = nullptr;
 };

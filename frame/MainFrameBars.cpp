@@ -14,6 +14,7 @@
 #include "kit/CCJToolBar.h"
 #include "kit/KitEvents.h"
 #include "pages/ContainerView.h"
+#include "pages/IEView.h"
 #include "pages/TabController.h"
 #include "platform/DiagLog.h"
 #include "platform/UrlHistory.h"
@@ -145,9 +146,14 @@ void CMainFrame::CreateTabStrip() {
         // After the click has been handled: closing changes the strip under it.
         const int index = event.GetInt();
         CallAfter([this, index] {
-            if (tabs != nullptr) {
-                tabs->Close(index);
+            if (tabs == nullptr) {
+                return;
             }
+            if (const CIEView* const page = tabs->GetPage(index)) {
+                RememberClosedPage(*page);
+            }
+            tabs->Close(index);
+            StoreSession(true);
         });
     });
     tabStrip->Bind(EVT_TCN_EMPTYDBLCLICK, [this](wxNotifyEvent&) { OnOpenPage(); });

@@ -9,13 +9,16 @@
 #include "res/ResourceIds.h"
 
 CIEView* CMainFrame::OnOpenPage() {
-    return tabs != nullptr ? tabs->Open(activeNewWindow) : nullptr;
+    CIEView* const page = tabs != nullptr ? tabs->Open(activeNewWindow) : nullptr;
+    StoreSession(true);
+    return page;
 }
 
 void CMainFrame::OnNotify(wxNotifyEvent& event) {
     if (event.GetId() == res::IDC_PAGE_TABS && tabs != nullptr) {
         tabs->ActivateSelected();
         ShowActivePage();
+        StoreSession(false);
     }
     event.Skip();
 }
@@ -31,6 +34,7 @@ void CMainFrame::ShowActivePage() {
 void CMainFrame::SelectPage(int index) {
     if (tabs != nullptr && tabs->Select(index)) {
         ShowActivePage();
+        StoreSession(false);
     }
 }
 
@@ -53,11 +57,19 @@ void CMainFrame::OnSelectTab(wxCommandEvent& event) {
 }
 
 bool CMainFrame::CloseCurrentPage() {
-    return tabs != nullptr && tabs->CloseCurrent();
+    if (tabs == nullptr) {
+        return false;
+    }
+    // Closing the only page counts too, though a blank one takes its place.
+    if (const CIEView* const page = tabs->GetActivePage()) {
+        RememberClosedPage(*page);
+    }
+    const bool othersRemain = tabs->CloseCurrent();
+    StoreSession(true);
+    return othersRemain;
 }
 
 void CMainFrame::CloseAllPages() {
-    if (tabs != nullptr) {
-        tabs->CloseAll();
+    while (CloseCurrentPage()) {
     }
 }

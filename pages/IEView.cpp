@@ -115,6 +115,7 @@ void CIEView::OnNavigateComplete2(const std::string& url) {
     Host().ShowTitle(*this, title);
     UpdateAddressBar();
     ReportZoom();
+    Host().PageChanged(*this);
 }
 
 void CIEView::OnDocumentComplete(const std::string& url) {
@@ -140,6 +141,7 @@ void CIEView::OnTitleChange(const std::string& text) {
     // The engine reports a document's title after its navigation completed, so the window
     // would otherwise keep showing the address until the next navigation.
     Host().ShowTitle(*this, title);
+    Host().PageChanged(*this);
 }
 
 void CIEView::OnCommandStateChange(long command, bool enable) {

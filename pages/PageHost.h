@@ -32,6 +32,8 @@ class PageHost {
     virtual CIEView* OnOpenPage() = 0;
     // The addresses typed and pages visited; null when no history could be kept.
     virtual platform::UrlHistory* GetHistory() const = 0;
+    // Any page's address or title changed: what the window keeps of its pages follows.
+    virtual void PageChanged(const CIEView& page) {}
 
   protected:
     virtual void SetAddressText(const std::string& text) = 0;

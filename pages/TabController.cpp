@@ -80,6 +80,21 @@ void TabController::CloseAll() {
     }
 }
 
+void TabController::Activate(int index) {
+    if (index >= 0 && index < pages.GetPageCount()) {
+        pages.ActivatePage(index);
+        tabs.SetCurSel(index);
+    }
+}
+
+CIEView* TabController::GetPage(int index) const {
+    return dynamic_cast<CIEView*>(pages.GetPage(index));
+}
+
+int TabController::GetActiveIndex() const {
+    return pages.GetActiveIndex();
+}
+
 CIEView* TabController::GetActivePage() const {
     return dynamic_cast<CIEView*>(pages.GetActivePage());
 }

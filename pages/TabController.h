@@ -30,7 +30,14 @@ class TabController {
     // Closes the pages one by one, leaving one blank page.
     void CloseAll();
 
+    // Makes the page of tab index the active page and selects its tab.
+    void Activate(int index);
+
     CIEView* GetActivePage() const;
+    // The page of tab index, null when there is none.
+    CIEView* GetPage(int index) const;
+    // The active page's tab, -1 when no page is active.
+    int GetActiveIndex() const;
     int GetCount() const;
 
   private:

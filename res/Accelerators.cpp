@@ -19,6 +19,7 @@ constexpr std::array kMainAccelerators{
     Accelerator{kModCtrl, 'X', ID_CUT},
     Accelerator{kModCtrl, key::kF4, ID_CLOSE_PAGE},
     Accelerator{kModCtrl, key::kF8, ID_CLOSE_ALL_PAGES},
+    Accelerator{kModCtrl | kModShift, 'T', ID_REOPEN_CLOSED_PAGE},
     Accelerator{kModAlt, key::kBack, ID_EDIT_UNDO},
     Accelerator{kModShift, key::kDelete, ID_EDIT_CUT},
     Accelerator{kModCtrl, key::kInsert, ID_EDIT_COPY},

@@ -32,6 +32,7 @@ constexpr std::array kFileItems{
     kSeparator,
     Item(ID_CLOSE_PAGE, "关闭当前页(&C)\tCtrl+F4"),
     Item(ID_CLOSE_ALL_PAGES, "关闭所有页(&A)\tCtrl+F8"),
+    Item(ID_REOPEN_CLOSED_PAGE, "重新打开关闭的页(&R)\tCtrl+Shift+T"),
     kSeparator,
     Check(ID_SET_DEFAULT_BROWSER, "设为默认浏览器(&D)"),
     kSeparator,

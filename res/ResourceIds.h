@@ -49,6 +49,7 @@ constexpr int ID_SAVE_AS = 1236;
 constexpr int ID_SAVE_PAGE = 1235;
 constexpr int ID_CLOSE_PAGE = 2600;
 constexpr int ID_CLOSE_ALL_PAGES = 2601;
+constexpr int ID_REOPEN_CLOSED_PAGE = 2602;
 constexpr int ID_SET_DEFAULT_BROWSER = 2605;
 constexpr int ID_SELECT_ALL = 20004;
 constexpr int ID_CUT = 20001;

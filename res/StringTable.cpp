@@ -34,6 +34,7 @@ constexpr std::array kEntries{
     Entry{ID_SAVE_PAGE, "保存本页面\n保存"},
     Entry{ID_CLOSE_PAGE, "关闭当前页\n关闭"},
     Entry{ID_CLOSE_ALL_PAGES, "关闭所有打开的浏览窗口\n关闭所有浏览窗口"},
+    Entry{ID_REOPEN_CLOSED_PAGE, "重新打开最近关闭的网页\n重新打开关闭的页"},
     Entry{ID_SET_DEFAULT_BROWSER, "把Tabrino设为默认浏览器\n设为默认浏览器"},
     Entry{ID_APP_EXIT, "退出应用程序；提示保存文档\n退出"},
     Entry{ID_SELECT_ALL, "全部选择\n全选"},

@@ -80,6 +80,26 @@ TEST_F(CommandTest, CopyAndCutInTheAddressBoxTakeTheSelectionAndUndoBringsItBack
     EXPECT_TRUE(PageCalls().empty());
 }
 
+TEST_F(CommandTest, ReopenIsGreyedUntilAPageClosesAndBringsTheLastClosedOneBack) {
+    EXPECT_FALSE(State(res::ID_REOPEN_CLOSED_PAGE).GetEnabled());
+    Page(0)->NavigateTo("http://first.example/");
+    OpenPagesUntil(2);
+    Page(1)->NavigateTo("http://second.example/");
+    ASSERT_TRUE(SettleLoads());
+    Command(res::ID_CLOSE_PAGE);
+    ASSERT_EQ(Pages().GetPageCount(), 1);
+    EXPECT_TRUE(State(res::ID_REOPEN_CLOSED_PAGE).GetEnabled());
+
+    Command(res::ID_REOPEN_CLOSED_PAGE);
+    ASSERT_EQ(Pages().GetPageCount(), 2);
+    EXPECT_EQ(frame->GetActivePage(), Page(1));
+    EXPECT_EQ(ControlOf(Page(1)).Calls().back(), "Navigate2 http://second.example/");
+    EXPECT_FALSE(State(res::ID_REOPEN_CLOSED_PAGE).GetEnabled());
+    // Nothing is left to reopen: the command is a no-op.
+    Command(res::ID_REOPEN_CLOSED_PAGE);
+    EXPECT_EQ(Pages().GetPageCount(), 2);
+}
+
 TEST_F(CommandTest, CopyOfAnEmptySelectionPutsAnEmptyText) {
     PutOnClipboard("old");
     TypeInAddressBox("abcd", 2, 2);

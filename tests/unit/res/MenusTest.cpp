@@ -58,12 +58,16 @@ TEST(Menus, OnlySaveIsGreyed) {
 TEST(Menus, ItemsKeepTheirCommandIdsLabelsAndPrompts) {
     const auto popups = BuildMenu(IDR_MAIN_MENU);
     const wxMenu& file = *popups[0].second;
-    ASSERT_EQ(file.GetMenuItemCount(), 13u);
+    ASSERT_EQ(file.GetMenuItemCount(), 14u);
     const wxMenuItem* const first = file.FindItemByPosition(0);
     EXPECT_EQ(first->GetId(), ID_NEW_WINDOW);
     EXPECT_EQ(first->GetItemLabel(), Utf8("新窗口(&N)\tCtrl+N"));
     EXPECT_EQ(first->GetHelp(), Utf8("新建窗口"));
-    const wxMenuItem* const last = file.FindItemByPosition(12);
+    const wxMenuItem* const reopen = file.FindItemByPosition(9);
+    EXPECT_EQ(reopen->GetId(), ID_REOPEN_CLOSED_PAGE);
+    EXPECT_EQ(reopen->GetItemLabel(), Utf8("重新打开关闭的页(&R)\tCtrl+Shift+T"));
+    EXPECT_EQ(file.FindItemByPosition(8)->GetId(), ID_CLOSE_ALL_PAGES);
+    const wxMenuItem* const last = file.FindItemByPosition(13);
     EXPECT_EQ(last->GetId(), ID_APP_EXIT);
     EXPECT_EQ(last->GetHelp(), Utf8("退出应用程序；提示保存文档"));
     for (const wxMenuItem* item : ItemsOf(popups)) {

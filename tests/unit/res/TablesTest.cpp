@@ -106,29 +106,27 @@ TEST_P(AcceleratorLookup, FindsTheCommandOfExactlyThatKey) {
     EXPECT_EQ(CommandForKey(c.modifiers, c.keyCode), c.command);
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, AcceleratorLookup,
-                         testing::Values(KeyCase{wxMOD_CONTROL, 'A', ID_SELECT_ALL},
-                                         KeyCase{wxMOD_CONTROL, 'a', ID_SELECT_ALL},
-                                         KeyCase{wxMOD_CONTROL, WXK_F4, ID_CLOSE_PAGE},
-                                         KeyCase{wxMOD_SHIFT, WXK_INSERT, ID_EDIT_PASTE},
-                                         KeyCase{wxMOD_SHIFT, WXK_NUMPAD_INSERT, ID_EDIT_PASTE},
-                                         KeyCase{wxMOD_CONTROL, WXK_INSERT, ID_EDIT_COPY},
-                                         KeyCase{wxMOD_SHIFT, WXK_DELETE, ID_EDIT_CUT},
-                                         KeyCase{wxMOD_ALT, WXK_BACK, ID_EDIT_UNDO},
-                                         KeyCase{wxMOD_NONE, WXK_F6, ID_NEXT_PANE},
-                                         KeyCase{wxMOD_SHIFT, WXK_F6, ID_PREV_PANE},
-                                         KeyCase{wxMOD_CONTROL | wxMOD_META, 'N', ID_NEW_WINDOW},
-                                         // Unlisted keys and extra modifiers.
-                                         KeyCase{wxMOD_CONTROL, 'Z', std::nullopt},
-                                         KeyCase{wxMOD_NONE, 'A', std::nullopt},
-                                         KeyCase{wxMOD_CONTROL | wxMOD_SHIFT, 'A', std::nullopt},
-                                         KeyCase{wxMOD_NONE, WXK_INSERT, std::nullopt},
-                                         KeyCase{wxMOD_CONTROL, WXK_F6, std::nullopt},
-                                         KeyCase{wxMOD_CONTROL, 1, std::nullopt}));
+INSTANTIATE_TEST_SUITE_P(
+    Keys, AcceleratorLookup,
+    testing::Values(
+        KeyCase{wxMOD_CONTROL, 'A', ID_SELECT_ALL}, KeyCase{wxMOD_CONTROL, 'a', ID_SELECT_ALL},
+        KeyCase{wxMOD_CONTROL, WXK_F4, ID_CLOSE_PAGE},
+        KeyCase{wxMOD_CONTROL | wxMOD_SHIFT, 't', ID_REOPEN_CLOSED_PAGE},
+        KeyCase{wxMOD_SHIFT, WXK_INSERT, ID_EDIT_PASTE},
+        KeyCase{wxMOD_SHIFT, WXK_NUMPAD_INSERT, ID_EDIT_PASTE},
+        KeyCase{wxMOD_CONTROL, WXK_INSERT, ID_EDIT_COPY},
+        KeyCase{wxMOD_SHIFT, WXK_DELETE, ID_EDIT_CUT}, KeyCase{wxMOD_ALT, WXK_BACK, ID_EDIT_UNDO},
+        KeyCase{wxMOD_NONE, WXK_F6, ID_NEXT_PANE}, KeyCase{wxMOD_SHIFT, WXK_F6, ID_PREV_PANE},
+        KeyCase{wxMOD_CONTROL | wxMOD_META, 'N', ID_NEW_WINDOW},
+        // Unlisted keys and extra modifiers.
+        KeyCase{wxMOD_CONTROL, 'Z', std::nullopt}, KeyCase{wxMOD_NONE, 'A', std::nullopt},
+        KeyCase{wxMOD_CONTROL | wxMOD_SHIFT, 'A', std::nullopt},
+        KeyCase{wxMOD_NONE, WXK_INSERT, std::nullopt}, KeyCase{wxMOD_CONTROL, WXK_F6, std::nullopt},
+        KeyCase{wxMOD_CONTROL, 1, std::nullopt}));
 
 TEST(Accelerators, EveryEntryIsReachableAndNoKeyIsListedTwice) {
     const auto table = MainAccelerators();
-    ASSERT_EQ(table.size(), 16u);
+    ASSERT_EQ(table.size(), 17u);
     std::set<std::pair<int, int>> keys;
     for (const Accelerator& accelerator : table) {
         EXPECT_TRUE(keys.emplace(accelerator.modifiers, accelerator.keyCode).second);

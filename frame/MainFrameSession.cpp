@@ -1,0 +1,146 @@
+// The window's pages kept on disk, the offer to bring back those of a run that ended without
+// closing its window, and reopening closed pages.
+#include <wx/infobar.h>
+#include <wx/sizer.h>
+
+#include <algorithm>
+#include <string>
+
+#include "frame/MainFrame.h"
+#include "pages/IEView.h"
+#include "pages/TabController.h"
+#include "platform/DiagLog.h"
+#include "res/ResourceIds.h"
+
+using platform::DiagLog;
+
+namespace {
+
+platform::SessionPage PageRecord(const CIEView& page) {
+    return platform::SessionPage{page.GetControl()->GetLocationURL(), page.GetTitle(), {}};
+}
+
+std::string RectText(const wxRect& rect) {
+    return std::to_string(rect.x) + "," + std::to_string(rect.y) + "," +
+           std::to_string(rect.width) + "," + std::to_string(rect.height);
+}
+
+}  // namespace
+
+void CMainFrame::BindSessionCommands() {
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { ReopenClosedPage(); }, res::ID_REOPEN_CLOSED_PAGE);
+    Bind(
+        wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) { event.Enable(CanReopenClosedPage()); },
+        res::ID_REOPEN_CLOSED_PAGE);
+}
+
+platform::Session CMainFrame::CurrentSession() const {
+    platform::Session now;
+    for (int index = 0; index < tabs->GetCount(); ++index) {
+        if (const CIEView* const page = tabs->GetPage(index)) {
+            now.pages.push_back(PageRecord(*page));
+        }
+    }
+    now.active = static_cast<std::size_t>(std::max(0, tabs->GetActiveIndex()));
+    now.closed = closedPages.Pages();
+    return now;
+}
+
+void CMainFrame::StoreSession(bool now) {
+    if (session == nullptr || tabs == nullptr) {
+        return;
+    }
+    session->Update(CurrentSession());
+    if (now) {
+        session->FlushNow();
+    }
+}
+
+void CMainFrame::PageChanged(const CIEView&) {
+    StoreSession(false);
+}
+
+void CMainFrame::RememberClosedPage(const CIEView& page) {
+    platform::SessionPage record = PageRecord(page);
+    if (platform::IsRestorableUrl(record.url)) {
+        closedPages.Push(std::move(record));
+    }
+}
+
+void CMainFrame::ReopenClosedPage() {
+    const auto page = closedPages.Pop();
+    if (!page || tabs == nullptr) {
+        return;
+    }
+    if (CIEView* const reopened = tabs->Open(true)) {
+        reopened->NavigateTo(page->url);
+    }
+    StoreSession(true);
+}
+
+void CMainFrame::OfferRestore(bool reuseFirst) {
+    orphans = platform::FindOrphans();
+    const std::size_t count = platform::PageCount(orphans);
+    DiagLog::Write("session-checked", {}, {{"pages", static_cast<long long>(count)}});
+    if (count == 0) {
+        platform::Discard(orphans);
+        orphans.clear();
+        return;
+    }
+    reuseFirstPage = reuseFirst;
+    restoreBar = new wxInfoBarGeneric(this);
+    restoreBar->SetShowHideEffects(wxSHOW_EFFECT_NONE, wxSHOW_EFFECT_NONE);
+    restoreBar->AddButton(wxID_YES, wxString::FromUTF8("恢复"));
+    restoreBar->AddButton(wxID_NO, wxString::FromUTF8("不恢复"));
+    restoreBar->Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnRestoreAnswer(true); }, wxID_YES);
+    restoreBar->Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnRestoreAnswer(false); }, wxID_NO);
+    // Above the page, under the bars.
+    GetSizer()->Insert(1, restoreBar, 0, wxEXPAND);
+    restoreBar->ShowMessage(wxString::FromUTF8("上次浏览没有正常结束。恢复上次打开的 " +
+                                               std::to_string(count) + " 个网页？"),
+                            wxICON_QUESTION);
+    CallAfter([this, count] {
+        if (restoreBar == nullptr) {
+            return;
+        }
+        const wxWindow* const accept = restoreBar->FindWindow(wxID_YES);
+        const wxWindow* const decline = restoreBar->FindWindow(wxID_NO);
+        DiagLog::Write("session-offer",
+                       {{"restore", accept != nullptr ? RectText(accept->GetScreenRect()) : ""},
+                        {"decline", decline != nullptr ? RectText(decline->GetScreenRect()) : ""}},
+                       {{"pages", static_cast<long long>(count)}});
+    });
+}
+
+void CMainFrame::OnRestoreAnswer(bool restore) {
+    restoreBar->Dismiss();
+    DiagLog::Write("session-answer", {{"answer", restore ? "restore" : "decline"}});
+    if (restore) {
+        RestorePages(platform::Claim(orphans));
+    } else {
+        platform::Discard(orphans);
+    }
+    orphans.clear();
+}
+
+void CMainFrame::RestorePages(const platform::Session& restored) {
+    if (tabs == nullptr || restored.pages.empty()) {
+        return;
+    }
+    const bool reuse = reuseFirstPage && tabs->GetCount() == 1;
+    const int first = reuse ? 0 : tabs->GetCount();
+    for (std::size_t index = 0; index < restored.pages.size(); ++index) {
+        CIEView* const page = index == 0 && reuse ? tabs->GetPage(0) : tabs->Open(false);
+        if (page != nullptr) {
+            page->NavigateTo(restored.pages[index].url);
+        }
+    }
+    tabs->Activate(first + static_cast<int>(restored.active));
+    for (const platform::SessionPage& page : restored.closed) {
+        closedPages.Push(page);
+    }
+    StoreSession(true);
+}
