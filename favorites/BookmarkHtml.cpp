@@ -2,6 +2,8 @@
 
 #include "favorites/FavoriteMenu.h"
 #include "favorites/ShortcutFile.h"
+#include "platform/HtmlEscape.h"
+#include "platform/Utf8.h"
 
 #include <algorithm>
 #include <array>
@@ -27,27 +29,6 @@ bool IsNameChar(char c) {
 
 bool EqualsNoCase(std::string_view a, std::string_view lower) {
     return std::ranges::equal(a, lower, [](char x, char y) { return Lower(x) == y; });
-}
-
-void AppendUtf8(std::string& out, char32_t code) {
-    if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-        code = 0xFFFD;
-    }
-    if (code < 0x80) {
-        out += char(code);
-    } else if (code < 0x800) {
-        out += char(0xC0 | (code >> 6));
-        out += char(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += char(0xE0 | (code >> 12));
-        out += char(0x80 | ((code >> 6) & 0x3F));
-        out += char(0x80 | (code & 0x3F));
-    } else {
-        out += char(0xF0 | (code >> 18));
-        out += char(0x80 | ((code >> 12) & 0x3F));
-        out += char(0x80 | ((code >> 6) & 0x3F));
-        out += char(0x80 | (code & 0x3F));
-    }
 }
 
 // The character an entity at the start of `text` (just after "&") stands for, and the length
@@ -85,7 +66,8 @@ std::string DecodeEntities(std::string_view text) {
     for (std::size_t at = 0; at < text.size(); ++at) {
         if (text[at] == '&') {
             if (const auto entity = Entity(text.substr(at + 1))) {
-                AppendUtf8(out, entity->first);
+                // "&#0;" stands for the replacement character, as in any HTML reader.
+                platform::AppendUtf8(out, entity->first == 0 ? char32_t(0xFFFD) : entity->first);
                 at += entity->second;
                 continue;
             }
@@ -306,43 +288,19 @@ class HtmlReader {
     std::string href_;
 };
 
-std::string Escaped(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (const char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
-
 void WriteEntries(const std::vector<FavoriteMenuEntry>& entries, const FavoriteMenu& menu,
                   const std::string& indent, std::string& out) {
     for (const FavoriteMenuEntry& entry : entries) {
         if (entry.isFolder) {
-            out += indent + "<DT><H3>" + Escaped(entry.label) + "</H3>\n";
+            out += indent + "<DT><H3>" + platform::HtmlEscape(entry.label) + "</H3>\n";
             out += indent + "<DL><p>\n";
             WriteEntries(entry.children, menu, indent + "    ", out);
             out += indent + "</DL><p>\n";
         } else {
             const std::string& url =
                 entry.index < menu.favoriteUrls.size() ? menu.favoriteUrls[entry.index] : "";
-            out +=
-                indent + "<DT><A HREF=\"" + Escaped(url) + "\">" + Escaped(entry.label) + "</A>\n";
+            out += indent + "<DT><A HREF=\"" + platform::HtmlEscape(url) + "\">" +
+                   platform::HtmlEscape(entry.label) + "</A>\n";
         }
     }
 }

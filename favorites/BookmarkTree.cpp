@@ -1,6 +1,7 @@
 #include "favorites/BookmarkTree.h"
 
 #include "favorites/TextCodec.h"
+#include "platform/Utf8.h"
 
 #include <algorithm>
 
@@ -17,7 +18,7 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
 }  // namespace
 
 std::string ValidUtf8(std::string_view text) {
-    if (IsValidUtf8(text)) {
+    if (platform::IsValidUtf8(text)) {
         return std::string(text);
     }
     std::string valid;

@@ -1,5 +1,7 @@
 #include "favorites/JsonText.h"
 
+#include "platform/Utf8.h"
+
 namespace favorites {
 
 class JsonParser {
@@ -183,24 +185,6 @@ class JsonParser {
         return value;
     }
 
-    static void AppendUtf8(std::string& out, char32_t code) {
-        if (code < 0x80) {
-            out += char(code);
-        } else if (code < 0x800) {
-            out += char(0xC0 | (code >> 6));
-            out += char(0x80 | (code & 0x3F));
-        } else if (code < 0x10000) {
-            out += char(0xE0 | (code >> 12));
-            out += char(0x80 | ((code >> 6) & 0x3F));
-            out += char(0x80 | (code & 0x3F));
-        } else {
-            out += char(0xF0 | (code >> 18));
-            out += char(0x80 | ((code >> 12) & 0x3F));
-            out += char(0x80 | ((code >> 6) & 0x3F));
-            out += char(0x80 | (code & 0x3F));
-        }
-    }
-
     // "\u" escapes, a surrogate pair joined; a lone surrogate becomes U+FFFD.
     bool ReadUnicodeEscape(std::string& out) {
         std::optional<char32_t> code = ReadHex4();
@@ -212,12 +196,12 @@ class JsonParser {
             at_ += 2;
             const std::optional<char32_t> low = ReadHex4();
             if (low && *low >= 0xDC00 && *low <= 0xDFFF) {
-                AppendUtf8(out, 0x10000 + ((*code - 0xD800) << 10) + (*low - 0xDC00));
+                platform::AppendUtf8(out, 0x10000 + ((*code - 0xD800) << 10) + (*low - 0xDC00));
                 return true;
             }
             at_ = back;
         }
-        AppendUtf8(out, *code >= 0xD800 && *code <= 0xDFFF ? char32_t(0xFFFD) : *code);
+        platform::AppendUtf8(out, *code);
         return true;
     }
 

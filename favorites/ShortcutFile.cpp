@@ -1,6 +1,7 @@
 #include "favorites/ShortcutFile.h"
 
 #include "favorites/TextCodec.h"
+#include "platform/Utf8.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -89,7 +90,7 @@ std::optional<std::string_view> FindKeyedValue(std::string_view bytes, std::stri
 }  // namespace
 
 std::string DecodeShortcutBytes(std::string_view bytes) {
-    if (IsValidUtf8(bytes)) {
+    if (platform::IsValidUtf8(bytes)) {
         return std::string(bytes);
     }
     return GbkToUtf8(bytes);

@@ -2,6 +2,7 @@
 
 #include "favorites/TextCodec.h"
 #include "platform/FileWrite.h"
+#include "platform/Utf8.h"
 
 #include <fcntl.h>
 #include <idn2.h>
@@ -46,7 +47,7 @@ std::string AsciiHost(std::string_view host) {
     }
     char* converted = nullptr;
     const std::string input(host);
-    if (IsValidUtf8(host) &&
+    if (platform::IsValidUtf8(host) &&
         idn2_to_ascii_8z(input.c_str(), &converted, IDN2_NONTRANSITIONAL) == IDN2_OK) {
         const std::unique_ptr<char, IdnFree> owned(converted);
         return owned.get();

@@ -1,5 +1,7 @@
 #include "favorites/TextCodec.h"
 
+#include "platform/Utf8.h"
+
 #include <iconv.h>
 
 #include <array>
@@ -50,24 +52,6 @@ class Converter {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
-void AppendUtf8(char32_t code, std::string& out) {
-    if (code < 0x80) {
-        out.push_back(static_cast<char>(code));
-    } else if (code < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (code >> 6)));
-        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    } else if (code < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (code >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (code >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    }
-}
-
 }  // namespace
 
 DecodedChar DecodeUtf8Char(std::string_view text, std::size_t at) {
@@ -104,23 +88,12 @@ DecodedChar DecodeUtf8Char(std::string_view text, std::size_t at) {
     return {code, length};
 }
 
-bool IsValidUtf8(std::string_view text) {
-    for (std::size_t at = 0; at < text.size();) {
-        const DecodedChar decoded = DecodeUtf8Char(text, at);
-        if (decoded.length == 0) {
-            return false;
-        }
-        at += decoded.length;
-    }
-    return true;
-}
-
 std::string CodePointToGb18030(char32_t code) {
     std::string utf8;
     if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
         return utf8;
     }
-    AppendUtf8(code, utf8);
+    platform::AppendUtf8(utf8, code);
     thread_local Converter toGb18030("GB18030", "UTF-8");
     std::string out;
     std::string_view input = utf8;

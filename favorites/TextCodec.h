@@ -12,7 +12,6 @@ struct DecodedChar {
     std::size_t length = 0;  // 0 when the bytes at that place are not a valid UTF-8 character
 };
 DecodedChar DecodeUtf8Char(std::string_view text, std::size_t at);
-bool IsValidUtf8(std::string_view text);
 
 // The GB18030 bytes of one character (1, 2 or 4 of them); empty for a surrogate or a value
 // past Unicode.

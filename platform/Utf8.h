@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -12,5 +13,9 @@ std::size_t Utf8SequenceLength(std::string_view text);
 
 // Whether the whole text is well-formed UTF-8 in the sense above.
 bool IsValidUtf8(std::string_view text);
+
+// Appends the UTF-8 form of code; a value that is no Unicode scalar value (a surrogate, or one
+// past U+10FFFF) becomes U+FFFD, so the result is always well-formed.
+void AppendUtf8(std::string& out, char32_t code);
 
 }  // namespace platform

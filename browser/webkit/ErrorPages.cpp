@@ -2,6 +2,8 @@
 
 #include <gio/gio.h>
 
+#include "platform/HtmlEscape.h"
+
 #include <array>
 #include <utility>
 
@@ -29,7 +31,7 @@ constexpr std::array<std::pair<unsigned, const char*>, 7> kTlsTexts = {{
 // Shared look of every page of ours: plain, readable, no scripts.
 std::string Page(const std::string& title, const std::string& body) {
     return "<!DOCTYPE html>\n<html lang=\"zh-CN\"><head><meta charset=\"utf-8\"><title>" +
-           HtmlEscape(title) +
+           platform::HtmlEscape(title) +
            "</title><style>"
            "body{font-family:\"Noto Sans CJK SC\",\"WenQuanYi Zen Hei\",sans-serif;"
            "color:#1f2933;background:#f5f7fa;margin:0}"
@@ -37,41 +39,14 @@ std::string Page(const std::string& title, const std::string& body) {
            "h1{font-size:24px;font-weight:600}p,li{font-size:15px;line-height:1.6}"
            ".url{word-break:break-all;color:#5f6b7a}a{color:#2f6fd6}"
            "</style></head><body><main><h1>" +
-           HtmlEscape(title) + "</h1>" + body + "</main></body></html>\n";
+           platform::HtmlEscape(title) + "</h1>" + body + "</main></body></html>\n";
 }
 
 std::string UrlLine(const std::string& url) {
-    return "<p class=\"url\">" + HtmlEscape(url) + "</p>";
+    return "<p class=\"url\">" + platform::HtmlEscape(url) + "</p>";
 }
 
 }  // namespace
-
-std::string HtmlEscape(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (const char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            case '\'':
-                out += "&#39;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
 
 std::vector<std::string> TlsProblemTexts(unsigned problems) {
     std::vector<std::string> texts;
@@ -111,14 +86,14 @@ std::string LoadFailureReason(const GError* error) {
 }
 
 std::string LoadFailedPage(const std::string& url, const std::string& reason) {
-    return Page(kLoadFailedTitle, UrlLine(url) + "<p>" + HtmlEscape(reason) +
+    return Page(kLoadFailedTitle, UrlLine(url) + "<p>" + platform::HtmlEscape(reason) +
                                       "</p><p>请检查地址是否正确，然后刷新此网页。</p>");
 }
 
 std::string InsecureConnectionPage(const std::string& url, unsigned problems) {
     std::string reasons;
     for (const auto& text : TlsProblemTexts(problems)) {
-        reasons += "<li>" + HtmlEscape(text) + "</li>";
+        reasons += "<li>" + platform::HtmlEscape(text) + "</li>";
     }
     return Page(kInsecureTitle, UrlLine(url) +
                                     "<p>无法确认此网站的身份，为保护您的信息，没有打开此网页。"
@@ -128,7 +103,7 @@ std::string InsecureConnectionPage(const std::string& url, unsigned problems) {
 
 std::string CrashedPage(const std::string& url) {
     return Page(kCrashedTitle, UrlLine(url) + "<p>显示此网页的进程意外终止。</p><p><a href=\"" +
-                                   HtmlEscape(url) + "\">重新加载</a></p>");
+                                   platform::HtmlEscape(url) + "\">重新加载</a></p>");
 }
 
 }  // namespace browser

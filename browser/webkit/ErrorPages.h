@@ -35,6 +35,4 @@ std::string InsecureConnectionPage(const std::string& url, unsigned problems);
 // Offers a link that loads the page again (a new process is started for it).
 std::string CrashedPage(const std::string& url);
 
-std::string HtmlEscape(const std::string& text);
-
 }  // namespace browser

@@ -3,7 +3,7 @@
 #include <glib.h>
 
 #include "browser/TypedText.h"
-#include "browser/webkit/ErrorPages.h"
+#include "platform/HtmlEscape.h"
 #include "res/StartPage.h"
 
 namespace browser {
@@ -53,8 +53,8 @@ std::string SearchUrlForRelay(const std::string& url, const std::string& searchP
 std::string StartPageHtml(const std::string& searchPage) {
     const auto form = SearchFormFor(searchPage);
     auto html = res::StartPageHtml();
-    ReplaceAll(html, "{{SEARCH_ACTION}}", HtmlEscape(form.action));
-    ReplaceAll(html, "{{SEARCH_PARAM}}", HtmlEscape(form.param));
+    ReplaceAll(html, "{{SEARCH_ACTION}}", platform::HtmlEscape(form.action));
+    ReplaceAll(html, "{{SEARCH_PARAM}}", platform::HtmlEscape(form.param));
     return html;
 }
 

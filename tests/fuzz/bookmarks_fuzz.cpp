@@ -12,7 +12,7 @@
 #include "favorites/BookmarkTree.h"
 #include "favorites/ChromiumBookmarks.h"
 #include "favorites/JsonText.h"
-#include "favorites/TextCodec.h"
+#include "platform/Utf8.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ void CheckTree(const BookmarkTree& tree) {
             Require(entry.depth == entries[entry.parent].depth + 1);
         }
         Require(entry.depth <= BookmarkTree::kMaxFolderDepth);
-        Require(favorites::IsValidUtf8(entry.title));
+        Require(platform::IsValidUtf8(entry.title));
         if (entry.isFolder) {
             Require(entry.depth < BookmarkTree::kMaxFolderDepth);
             ++folders;
@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
                 !chromium.error.empty());
     }
     for (const auto& [folder, name] : favorites::ReadChromiumProfileNames(bytes)) {
-        Require(favorites::IsValidUtf8(name));
+        Require(platform::IsValidUtf8(name));
     }
     return 0;
 }

@@ -3,30 +3,13 @@
 #include <string>
 
 #include "browser/DownloadName.h"
+#include "platform/Utf8.h"
 
 namespace {
 
 using browser::kMaxDownloadNameBytes;
 using browser::NumberedName;
 using browser::SafeDownloadName;
-
-bool IsValidUtf8(const std::string& text) {
-    for (std::size_t at = 0; at < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[at]);
-        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        if (lead >= 0x80 && lead < 0xC2) {
-            return false;
-        }
-        for (std::size_t i = 1; i < length; ++i) {
-            if (at + i >= text.size() ||
-                (static_cast<unsigned char>(text[at + i]) & 0xC0) != 0x80) {
-                return false;
-            }
-        }
-        at += length;
-    }
-    return true;
-}
 
 TEST(DownloadNameTest, MakesSuggestedNamesPlainFileNames) {
     const struct {
@@ -81,7 +64,7 @@ TEST(DownloadNameTest, BoundsLongNamesInBytesKeepingTheExtension) {
         EXPECT_LE(safe.size(), kMaxDownloadNameBytes) << c.suggested.size();
         EXPECT_GT(safe.size(), kMaxDownloadNameBytes - 3) << c.suggested.size();
         EXPECT_TRUE(safe.ends_with(c.extension)) << safe;
-        EXPECT_TRUE(IsValidUtf8(safe)) << safe;
+        EXPECT_TRUE(platform::IsValidUtf8(safe)) << safe;
         EXPECT_EQ(safe.find('/'), std::string::npos);
     }
     // A name that already fits is left whole.

@@ -6,7 +6,7 @@
 #include "favorites/ChromiumBookmarks.h"
 #include "favorites/FirefoxPlaces.h"
 #include "favorites/JsonText.h"
-#include "favorites/TextCodec.h"
+#include "platform/Utf8.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -143,7 +143,7 @@ TEST(HostileSourcesTest, DamagedSourcesGiveAClearMessage) {
     for (const std::string& path : {garbage, noTables, corrupt, temp / "missing.sqlite"}) {
         const BookmarkReading reading = ReadFirefoxPlaces(path);
         EXPECT_NE(reading.error, "") << path;
-        EXPECT_TRUE(IsValidUtf8(reading.error));
+        EXPECT_TRUE(platform::IsValidUtf8(reading.error));
     }
     for (const char* json : {"", "{", "[]", R"({"roots": 1})", R"({"roots": {}} x)", "\xFF"}) {
         EXPECT_NE(ReadChromiumBookmarks(json).error, "") << json;
@@ -218,7 +218,7 @@ TEST(HostileSourcesTest, LongNamesAreCutAtACharacterAndStillNumbered) {
     for (const auto& entry : std::filesystem::recursive_directory_iterator(temp.Path())) {
         const std::string name = entry.path().filename().string();
         EXPECT_LE(name.size(), 255u);
-        EXPECT_TRUE(IsValidUtf8(name)) << name;
+        EXPECT_TRUE(platform::IsValidUtf8(name)) << name;
         shortcuts += entry.is_regular_file();
     }
     EXPECT_EQ(shortcuts, 4u);
