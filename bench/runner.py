@@ -230,6 +230,102 @@ def measure_memory(bench, programs, pages):
     return figures, handoffs
 
 
+class SitesTabrinoRun(TabrinoRun):
+    """Tabrino started on a URL of its own; hand-offs name theirs."""
+
+    def __init__(self, bench, url):
+        self.bench = bench
+        self.first = url
+        self.env = bench.fresh_env()
+        self.env["TABRINO_DIAG_LOG"] = os.path.join(self.env["HOME"], "diag.jsonl")
+        self.log = harness.DiagLog(self.env["TABRINO_DIAG_LOG"])
+        self.started = time.monotonic()
+        self.popen = bench.spawn([bench.options.tabrino, url], self.env)
+        self.pid = self.popen.pid
+
+    def loaded_pages(self):
+        return {e["page"] for e in self.log.find("document-complete")
+                if e.get("url", "").startswith("http://127.0.0.")}
+
+    def hand_off_to(self, url):
+        """Time from the second start to its page loaded, or None."""
+        before = self.loaded_pages()
+        started = time.monotonic()
+        launcher = self.bench.spawn([self.bench.options.tabrino, url], self.env)
+        try:
+            launcher.wait(10)
+            wait(lambda: self.loaded_pages() - before, "the handed-over page", timeout=10)
+        except (subprocess.TimeoutExpired, harness.WaitTimeout):
+            harness.end_process(launcher)
+            return None
+        return time.monotonic() - started
+
+
+class SitesBareRun(BareRun):
+    def __init__(self, bench, urls):
+        self.bench = bench
+        self.pages = len(urls)
+        self.out = os.path.join(bench.root, f"bare{time.monotonic_ns()}.out")
+        self.started = time.monotonic()
+        with open(self.out, "wb") as out:
+            self.popen = bench.spawn([bench.options.bare] + urls, bench.fresh_env(), out)
+        self.pid = self.popen.pid
+
+
+def web_process_count(pid):
+    return sum(harness.command_name(p).startswith("WebKitWebProc")
+               for p in harness.descendants_of(pid))
+
+
+def measure_sites(bench, programs, pages):
+    """Memory and web processes with `pages` pages of one site and of as many sites (each on
+    a loopback address of its own), and Tabrino's hand-off times to an open and a new site."""
+    servers = [harness.PageServer(host=f"127.0.0.{n}") for n in range(2, pages + 2)]
+    kinds = {"one site": [bench.server.url(f"/a.html?{n}") for n in range(pages)],
+             "many sites": [bench.url] + [server.url(PAGE) for server in servers[:pages - 1]]}
+    figures, handoffs = {}, {kind: [] for kind in kinds}
+    try:
+        for name in (p for p in programs if p in ("Tabrino", "bare")):
+            for kind, urls in kinds.items():
+                if name == "Tabrino":
+                    run = SitesTabrinoRun(bench, urls[0])
+                    run.wait_first_page()
+                    for url in urls[1:]:
+                        took = run.hand_off_to(url)
+                        if took is not None:
+                            handoffs[kind].append(took)
+                    complete = len(run.loaded_pages()) >= pages
+                else:
+                    run = SitesBareRun(bench, urls)
+                    run.wait_loaded()
+                    complete = True
+                figures[name, kind] = ((*settled_memory([run.pid]), web_process_count(run.pid))
+                                       if complete else None)
+                run.stop()
+    finally:
+        for server in servers:
+            server.close()
+    return figures, handoffs
+
+
+def sites_rows(programs, pages, figures, handoffs):
+    rows = []
+    for kind in ("one site", "many sites"):
+        for index, label in ((0, "RSS, MB"), (1, "PSS, MB"), (2, "web processes")):
+            rows.append((f"{pages} pages of {kind}: {label}",
+                         {p: None if figures.get((p, kind)) is None else figures[p, kind][index]
+                          for p in programs}, 0))
+    for kind, label in (("one site", "an open site"), ("many sites", "a new site")):
+        times = handoffs[kind]
+        value = None
+        if times:
+            value = (f"{1000 * statistics.median(times):.0f} "
+                     f"({1000 * min(times):.0f}-{1000 * max(times):.0f})")
+        rows.append((f"hand-off to {label}: new page loaded, ms (median, min-max of "
+                     f"{len(times)})", {"Tabrino": value}, 0))
+    return rows
+
+
 def print_table(programs, rows):
     others = [p for p in programs if p != "bare"]
     header = ["figure"] + programs + [f"{p}/bare" for p in others]
@@ -238,10 +334,12 @@ def print_table(programs, rows):
         cells = [label]
         for program in programs:
             value = values.get(program)
-            cells.append("n/a" if value is None else f"{value:.{unit}f}")
+            cells.append("n/a" if value is None else value if isinstance(value, str)
+                         else f"{value:.{unit}f}")
         for program in others:
             value, floor = values.get(program), values.get("bare")
-            cells.append("n/a" if value is None or not floor else f"{value / floor:.2f}")
+            cells.append("n/a" if value is None or not floor or isinstance(value, str)
+                         else f"{value / floor:.2f}")
         lines.append(cells)
     widths = [max(len(row[i]) for row in lines) for i in range(len(header))]
     for row in lines:
@@ -269,6 +367,7 @@ def main():
     try:
         start = measure_start(bench, programs)
         memory, handoffs = measure_memory(bench, programs, options.pages)
+        sites, site_handoffs = measure_sites(bench, programs, options.pages)
         if options.favorites_menu:
             subprocess.run([options.favorites_menu], env=bench.fresh_env(), check=False)
         if options.bookmark_import:
@@ -298,6 +397,7 @@ def main():
         ]
     else:
         rows.append(("hand-off", {"Tabrino": None}, 0))
+    rows += sites_rows(programs, options.pages, sites, site_handoffs)
     print_table(programs, rows)
 
 

@@ -131,6 +131,8 @@ class ControlFactory {
     // control made adopts that start; what its page then asks for (home, or this same text)
     // does not start a second load.
     virtual void Prepare(const std::string& firstUrl) {}
+    // Forgets a start made by Prepare that no control adopted (the page could not be made).
+    virtual void DropPrepared() {}
     // Forgets what sites stored: their cookies, and the cached copies of their files.
     virtual void ClearWebsiteData(bool cookies, bool cache) = 0;
 };

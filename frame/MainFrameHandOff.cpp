@@ -2,6 +2,7 @@
 #include "frame/HandOffReceiver.h"
 #include "frame/MainFrame.h"
 #include "pages/IEView.h"
+#include "pages/PageAtUrl.h"
 #include "platform/DiagLog.h"
 #include "platform/InputHook.h"
 #include "platform/RendezvousUrl.h"
@@ -30,8 +31,6 @@ bool CMainFrame::OnCopyData(const platform::CopyDataRecord& record) {
         return true;
     }
     platform::DiagLog::Write("handoff-received", {{"url", text}, {"load", *url}});
-    if (CIEView* const page = OnOpenPage()) {
-        page->NavigateTo(*url);
-    }
+    OpenPageAt(*url, [this] { return OnOpenPage(); });
     return true;
 }

@@ -8,6 +8,7 @@
 
 #include "frame/MainFrame.h"
 #include "pages/IEView.h"
+#include "pages/PageAtUrl.h"
 #include "pages/TabController.h"
 #include "platform/DiagLog.h"
 #include "res/ResourceIds.h"
@@ -73,9 +74,7 @@ void CMainFrame::ReopenClosedPage() {
     if (!page || tabs == nullptr) {
         return;
     }
-    if (CIEView* const reopened = tabs->Open(true)) {
-        reopened->NavigateTo(page->url);
-    }
+    OpenPageAt(page->url, [this] { return tabs->Open(true); });
     StoreSession(true);
 }
 
@@ -133,9 +132,13 @@ void CMainFrame::RestorePages(const platform::Session& restored) {
     const bool reuse = reuseFirstPage && tabs->GetCount() == 1;
     const int first = reuse ? 0 : tabs->GetCount();
     for (std::size_t index = 0; index < restored.pages.size(); ++index) {
-        CIEView* const page = index == 0 && reuse ? tabs->GetPage(0) : tabs->Open(false);
-        if (page != nullptr) {
-            page->NavigateTo(restored.pages[index].url);
+        const std::string& url = restored.pages[index].url;
+        if (index == 0 && reuse) {
+            if (CIEView* const page = tabs->GetPage(0)) {
+                page->NavigateTo(url);
+            }
+        } else {
+            OpenPageAt(url, [this] { return tabs->Open(false); });
         }
     }
     tabs->Activate(first + static_cast<int>(restored.active));

@@ -50,6 +50,11 @@ void FakeControlFactory::Prepare(const std::string& firstUrl) {
     prepared = firstUrl;
 }
 
+void FakeControlFactory::DropPrepared() {
+    calls.emplace_back("DropPrepared");
+    prepared.reset();
+}
+
 void FakeControlFactory::ClearWebsiteData(bool cookies, bool cache) {
     calls.push_back(std::string("ClearWebsiteData") + (cookies ? " cookies" : "") +
                     (cache ? " cache" : ""));

@@ -20,6 +20,7 @@ class FakeControlFactory : public ControlFactory {
 
     std::unique_ptr<BrowserControl> Create(wxWindow* parent, BrowserEvents& events) override;
     void Prepare(const std::string& firstUrl) override;
+    void DropPrepared() override;
     // Written down as "ClearWebsiteData cookies", "ClearWebsiteData cache" or both.
     void ClearWebsiteData(bool cookies, bool cache) override;
 

@@ -145,8 +145,10 @@ void ArchiveSaved(GObject* source, GAsyncResult* result, gpointer data) {
 
 }  // namespace
 
-EngineView::EngineView(GtkWidget* view)
-    : widget(platform::AdoptSunk(view)), cancellable(g_cancellable_new()) {
+EngineView::EngineView(GtkWidget* view, EngineView* related, bool openedByPage)
+    : widget(platform::AdoptSunk(view)),
+      cancellable(g_cancellable_new()),
+      share(View(), related != nullptr ? &related->share : nullptr, openedByPage) {
     GObject* const object = G_OBJECT(widget.get());
     g_signal_connect(object, "decide-policy", G_CALLBACK(&EngineView::OnDecidePolicy), this);
     g_signal_connect(object, "load-changed", G_CALLBACK(&EngineView::OnLoadChanged), this);
@@ -179,6 +181,10 @@ EngineView::~EngineView() {
 EngineView* EngineView::Of(WebKitWebView* view) {
     return view != nullptr ? static_cast<EngineView*>(g_object_get_data(G_OBJECT(view), kSelfKey))
                            : nullptr;
+}
+
+EngineView* EngineView::ToJoin(const std::string& url) {
+    return Of(ProcessShare::ViewToJoin(url));
 }
 
 void EngineView::Attach(BrowserEvents& sink, wxEvtHandler& loop) {
@@ -232,6 +238,7 @@ std::string EngineView::Uri() const {
 }
 
 void EngineView::Load(const std::string& url) {
+    share.Loading(url);
     webkit_web_view_load_uri(View(), url.c_str());
 }
 
@@ -298,6 +305,7 @@ void EngineView::OnLoadChanged(WebKitWebView*, WebKitLoadEvent loadEvent, Engine
         case WEBKIT_LOAD_REDIRECTED:
             break;
         case WEBKIT_LOAD_COMMITTED:
+            self->share.Committed(self->Uri());
             self->committed = true;
             self->titled = false;
             ++self->documents;
@@ -394,6 +402,7 @@ GtkWidget* EngineView::OnCreate(WebKitWebView*, WebKitNavigationAction* action, 
 
 void EngineView::OnTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
                               EngineView* self) {
+    self->share.Terminated();
     const std::string uri = self->Uri();
     platform::DiagLog::Write("web-process-terminated",
                              {{"reason", TerminationName(reason)}, {"url", uri}});

@@ -10,6 +10,7 @@
 
 #include "browser/BrowserControl.h"
 #include "browser/PopupGate.h"
+#include "browser/webkit/ProcessShare.h"
 #include "platform/GObjectPtr.h"
 
 class wxEvtHandler;
@@ -21,14 +22,18 @@ namespace browser {
 // could not show the document: a failed load, a bad certificate, a crashed web process.
 class EngineView {
   public:
-    // Takes a new view (its floating reference) and keeps it alive.
-    explicit EngineView(GtkWidget* view);
+    // Takes a new view (its floating reference) and keeps it alive. related: the view it was
+    // made related to, so it runs in that one's web process; openedByPage: made for a page's
+    // own new-window request.
+    explicit EngineView(GtkWidget* view, EngineView* related = nullptr, bool openedByPage = false);
     ~EngineView();
     EngineView(const EngineView&) = delete;
     EngineView& operator=(const EngineView&) = delete;
 
     // The engine view object of a view, or null when it has none (any more).
     static EngineView* Of(WebKitWebView* view);
+    // An open view whose web process a new page of url may share; null when none may.
+    static EngineView* ToJoin(const std::string& url);
 
     WebKitWebView* View() const { return WEBKIT_WEB_VIEW(widget.get()); }
     GtkWidget* Widget() const { return widget.get(); }
@@ -97,6 +102,7 @@ class EngineView {
     std::optional<bool> canGoForward;
     std::string status;
     PopupGate popups;
+    ProcessShare share;
 
     std::deque<std::function<void(bool)>> findAnswers;
     std::string lastFindText;

@@ -87,7 +87,8 @@ GtkWidget* WebKitControl::TakeNewWindow(EngineView& opener) {
     if (!view || &opener == view.get() || !host) {
         return nullptr;
     }
-    auto next = std::make_unique<EngineView>(WebKitEngine::NewRelatedView(opener.View()));
+    auto next =
+        std::make_unique<EngineView>(WebKitEngine::NewRelatedView(opener.View()), &opener, true);
     GtkWidget* const widget = next->Widget();
     prepared.Forget();
     Embed(std::move(next));

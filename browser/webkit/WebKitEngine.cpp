@@ -118,7 +118,11 @@ WebKitEngine::WebKitEngine(Key) {
     g_autoptr(WebKitWebsiteDataManager) data = webkit_website_data_manager_new(
         "base-data-directory", dataDir.c_str(), "base-cache-directory", cacheDir.c_str(), nullptr);
     webkit_website_data_manager_set_tls_errors_policy(data, WEBKIT_TLS_ERRORS_POLICY_FAIL);
-    context.reset(webkit_web_context_new_with_website_data_manager(data));
+    // A page that goes to another site moves to a process of its own, so that pages of one
+    // site can share a process without taking other sites into it.
+    context.reset(WEBKIT_WEB_CONTEXT(
+        g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data,
+                     "process-swap-on-cross-site-navigation-enabled", TRUE, nullptr)));
 
     // Before the first web process starts, or it has no effect.
     const bool sandboxed = BubblewrapWorks();

@@ -35,9 +35,22 @@ void WebKitFactory::Prepare(const std::string& firstUrl) {
     if (url.empty()) {
         return;
     }
-    prepared = std::make_unique<EngineView>(Engine().NewView());
+    prepared = NewViewFor(url);
     preparedText = firstUrl;
     prepared->Load(url);
+}
+
+std::unique_ptr<EngineView> WebKitFactory::NewViewFor(const std::string& url) {
+    // Pages of one site share a web process, up to a few of them.
+    if (EngineView* const open = EngineView::ToJoin(url)) {
+        return std::make_unique<EngineView>(WebKitEngine::NewRelatedView(open->View()), open);
+    }
+    return std::make_unique<EngineView>(Engine().NewView());
+}
+
+void WebKitFactory::DropPrepared() {
+    prepared.reset();
+    preparedText.reset();
 }
 
 void WebKitFactory::ClearWebsiteData(bool cookies, bool cache) {

@@ -21,10 +21,12 @@ class WebKitFactory : public ControlFactory {
     // Makes the first view and starts its load at once, so the web process starts while
     // the rest of the window is built.
     void Prepare(const std::string& firstUrl) override;
+    void DropPrepared() override;
     void ClearWebsiteData(bool cookies, bool cache) override;
 
   private:
     WebKitEngine& Engine();
+    std::unique_ptr<EngineView> NewViewFor(const std::string& url);
 
     std::shared_ptr<WebKitEngine> engine;
     std::unique_ptr<EngineView> prepared;

@@ -1,0 +1,20 @@
+#include "pages/PageAtUrl.h"
+
+#include "browser/BrowserControl.h"
+#include "pages/IEView.h"
+
+CIEView* OpenPageAt(const std::string& url, const std::function<CIEView*()>& open) {
+    browser::ControlFactory* const factory = browser::InstalledControlFactory();
+    if (factory != nullptr) {
+        factory->Prepare(url);
+    }
+    CIEView* const page = open();
+    if (page == nullptr) {
+        if (factory != nullptr) {
+            factory->DropPrepared();
+        }
+        return nullptr;
+    }
+    page->NavigateTo(url);
+    return page;
+}
