@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/DiagLog.h"
 #include "platform/UrlText.h"
 
 namespace browser {
@@ -137,6 +138,29 @@ void ContextMenu::Edit(WebKitWebView* view, WebKitContextMenu* menu,
     }
     webkit_context_menu_append(menu, webkit_context_menu_item_new_from_gaction(
                                          G_ACTION(showSource.get()), kShowSourceLabel, nullptr));
+    LogRows(menu);
+}
+
+void ContextMenu::LogRows(WebKitContextMenu* menu) const {
+    // Rows as the keyboard moves through them: separators are skipped.
+    long long row = 0;
+    long long linkRow = -1;
+    long long sourceRow = -1;
+    for (GList* item = webkit_context_menu_get_items(menu); item != nullptr; item = item->next) {
+        auto* const entry = WEBKIT_CONTEXT_MENU_ITEM(item->data);
+        if (webkit_context_menu_item_is_separator(entry)) {
+            continue;
+        }
+        GAction* const action = webkit_context_menu_item_get_gaction(entry);
+        if (action == G_ACTION(openLink.get())) {
+            linkRow = row;
+        } else if (action == G_ACTION(showSource.get())) {
+            sourceRow = row;
+        }
+        ++row;
+    }
+    platform::DiagLog::Write("context-menu", {},
+                             {{"rows", row}, {"link_row", linkRow}, {"source_row", sourceRow}});
 }
 
 void ContextMenu::OnOpenLink(GSimpleAction*, GVariant* url, ContextMenu* self) {

@@ -35,6 +35,8 @@ class ContextMenu {
     static void OnShowSource(GSimpleAction*, GVariant*, ContextMenu* self);
 
     void Edit(WebKitWebView* view, WebKitContextMenu* menu, WebKitHitTestResult* hit) const;
+    // Where the entries that lead to us stand, for tests that choose them.
+    void LogRows(WebKitContextMenu* menu) const;
 
     WebKitWebView* view;
     Actions actions;
