@@ -32,6 +32,13 @@ class BrowserEvents {
     // null (and may set cancel) when it has none.
     virtual void OnNewWindow2(BrowserControl*& target, bool& cancel) = 0;
     virtual void OnStatusTextChange(const std::string& text) = 0;
+
+    // What the user asks of the page with the mouse or from the page's own menu.
+    // A link to open in a page of its own behind this one: a middle click or Ctrl+click on it,
+    // or its entry in the page's menu. The control has not loaded it.
+    virtual void OnOpenInBackground(const std::string& url) {}
+    // The shown document's source, from the page's menu.
+    virtual void OnShowSource() {}
 };
 
 // How a page is saved: its HTML as the server sent it, or with its resources in one file.

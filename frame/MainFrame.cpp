@@ -103,7 +103,8 @@ bool CMainFrame::OnCreate(CTabrinoDoc* document, wxClassInfo* viewClass) {
     BindCommands();
     platform::InputHook::Attach(
         this, [this](const platform::KeyStroke& key) { return TranslateAccelerator(key); },
-        [this](int button, int x, int y) { OnButtonReleased(button, x, y); });
+        [this](int button, int x, int y) { OnButtonReleased(button, x, y); },
+        [this](int button) { return OnButtonPressed(button); });
     LoadPlacement();
     handOff = std::make_unique<HandOffReceiver>(kWindowClass, *this);
     tray = std::make_unique<CZtSystemTray>();
@@ -258,6 +259,19 @@ void CMainFrame::OnButtonReleased(int button, int screenX, int screenY) {
             }
         });
     }
+}
+
+bool CMainFrame::OnButtonPressed(int button) {
+    // The side buttons' X numbers.
+    constexpr int kBackButton = 8;
+    constexpr int kForwardButton = 9;
+    if ((button != kBackButton && button != kForwardButton) || AnyModalDialogShown()) {
+        return false;
+    }
+    wxCommandEvent event(wxEVT_MENU, button == kBackButton ? res::ID_GO_BACK : res::ID_GO_FORWARD);
+    event.SetEventObject(this);
+    ProcessWindowEvent(event);
+    return true;
 }
 
 void CMainFrame::HideWhenMinimised() {

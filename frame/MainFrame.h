@@ -82,6 +82,8 @@ class CMainFrame : public wxFrame, public PageHost, public platform::RendezvousH
     void ReopenClosedPage();
 
     CIEView* OnOpenPage() override;
+    CIEView* OpenInBackground(const std::string& url) override;
+    void ShowPageSource(CIEView& page) override;
     // True when a page was closed and others remain; false when the only page was replaced.
     bool CloseCurrentPage();
     void CloseAllPages();
@@ -122,6 +124,8 @@ class CMainFrame : public wxFrame, public PageHost, public platform::RendezvousH
 
     bool TranslateAccelerator(const platform::KeyStroke& key);
     void OnButtonReleased(int button, int screenX, int screenY);
+    // The pointer's back and forward buttons, anywhere over the window; true when used.
+    bool OnButtonPressed(int button);
 
     void OnSize(wxSizeEvent& event);
     // Minimised to the notification area.

@@ -5,6 +5,7 @@
 #include "kit/CCJFlatTabCtrl.h"
 #include "kit/KitEvents.h"
 #include "pages/IEView.h"
+#include "pages/PageSourceDlg.h"
 #include "pages/TabController.h"
 #include "res/ResourceIds.h"
 
@@ -12,6 +13,20 @@ CIEView* CMainFrame::OnOpenPage() {
     CIEView* const page = tabs != nullptr ? tabs->Open(activeNewWindow) : nullptr;
     StoreSession(true);
     return page;
+}
+
+CIEView* CMainFrame::OpenInBackground(const std::string& url) {
+    // The user asked for it to wait behind the page they are reading.
+    CIEView* const page = tabs != nullptr ? tabs->Open(false) : nullptr;
+    if (page != nullptr) {
+        page->NavigateTo(url);
+    }
+    StoreSession(true);
+    return page;
+}
+
+void CMainFrame::ShowPageSource(CIEView& page) {
+    CPageSourceDlg::Open(this, page.GetControl());
 }
 
 void CMainFrame::OnNotify(wxNotifyEvent& event) {

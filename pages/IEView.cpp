@@ -171,6 +171,16 @@ void CIEView::OnStatusTextChange(const std::string& text) {
     Host().SetMessageText(text);
 }
 
+void CIEView::OnOpenInBackground(const std::string& url) {
+    CIEView* const page = Host().OpenInBackground(url);
+    DiagLog::Write("open-in-background", {{"url", url}},
+                   {{"page", serial}, {"new_page", page != nullptr ? page->GetSerial() : 0}});
+}
+
+void CIEView::OnShowSource() {
+    Host().ShowPageSource(*this);
+}
+
 void CIEView::OnSize(wxSizeEvent& event) {
     event.Skip();
     FitControl(GetClientSize());

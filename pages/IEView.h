@@ -46,6 +46,8 @@ class CIEView : public CView, public browser::BrowserEvents {
     void OnCommandStateChange(long command, bool enable) override;
     void OnNewWindow2(browser::BrowserControl*& target, bool& cancel) override;
     void OnStatusTextChange(const std::string& text) override;
+    void OnOpenInBackground(const std::string& url) override;
+    void OnShowSource() override;
 
   protected:
     bool OnCreate(const CCreateContext& context) override;

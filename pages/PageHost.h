@@ -35,6 +35,13 @@ class PageHost {
     // Any page's address or title changed: what the window keeps of its pages follows.
     virtual void PageChanged(const CIEView& page) {}
 
+    // What the user asked of a page with the mouse or from the page's own menu.
+    // A new page that loads url behind the front page, whatever the window's rule for new
+    // pages; null when none could be made.
+    virtual CIEView* OpenInBackground(const std::string& url) = 0;
+    // The window's source view of the page's document.
+    virtual void ShowPageSource(CIEView& page) = 0;
+
   protected:
     virtual void SetAddressText(const std::string& text) = 0;
     virtual void SetPageTitle(const std::string& text) = 0;

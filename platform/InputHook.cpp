@@ -14,7 +14,15 @@ namespace {
 struct Hooks {
     InputHook::KeyFilter keys;
     InputHook::ReleaseObserver releases;
+    InputHook::PressFilter presses;
+    // Buttons whose press was used: their release is used up too.
+    unsigned usedButtons = 0;
 };
+
+// Bit of a button in Hooks::usedButtons; 0 for numbers past what it holds.
+unsigned ButtonBit(guint button) {
+    return button < 32 ? 1u << button : 0u;
+}
 
 std::map<GtkWidget*, Hooks>& Attached() {
     static std::map<GtkWidget*, Hooks> attached;
@@ -120,6 +128,31 @@ bool HeldByOtherModal(GdkEvent* event) {
            gtk_window_get_modal(GTK_WINDOW(holder));
 }
 
+bool IsButtonPress(GdkEventType type) {
+    return type == GDK_BUTTON_PRESS || type == GDK_2BUTTON_PRESS || type == GDK_3BUTTON_PRESS;
+}
+
+bool FilterPress(Hooks& hooks, GdkEvent* event) {
+    const guint button = event->button.button;
+    // The extra events the toolkit adds for a double or triple click go where the press went.
+    if (event->type != GDK_BUTTON_PRESS) {
+        return (hooks.usedButtons & ButtonBit(button)) != 0;
+    }
+    if (!hooks.presses || HeldByOtherModal(event)) {
+        return false;
+    }
+    // Copied first: the filter may change the window tree, this window's hooks included.
+    const auto filter = hooks.presses;
+    GtkWidget* const window = gtk_widget_get_toplevel(gtk_get_event_widget(event));
+    if (!filter(static_cast<int>(button))) {
+        return false;
+    }
+    if (const auto still = Attached().find(window); still != Attached().end()) {
+        still->second.usedButtons |= ButtonBit(button);
+    }
+    return true;
+}
+
 bool Filter(GdkEvent* event) {
     Hooks* const hooks = HooksFor(event);
     if (hooks == nullptr) {
@@ -129,11 +162,21 @@ bool Filter(GdkEvent* event) {
         const KeyStroke stroke{WxModifiers(event->key.state), WxKeyCode(event->key.keyval)};
         return stroke.keyCode != 0 && hooks->keys(stroke);
     }
-    if (event->type == GDK_BUTTON_RELEASE && hooks->releases && !HeldByOtherModal(event)) {
-        // Copied first: the observer may change the window tree.
-        const auto observer = hooks->releases;
-        observer(static_cast<int>(event->button.button), static_cast<int>(event->button.x_root),
-                 static_cast<int>(event->button.y_root));
+    if (IsButtonPress(event->type)) {
+        return FilterPress(*hooks, event);
+    }
+    if (event->type == GDK_BUTTON_RELEASE) {
+        const unsigned bit = ButtonBit(event->button.button);
+        if ((hooks->usedButtons & bit) != 0) {
+            hooks->usedButtons &= ~bit;
+            return true;
+        }
+        if (hooks->releases && !HeldByOtherModal(event)) {
+            // Copied first: the observer may change the window tree.
+            const auto observer = hooks->releases;
+            observer(static_cast<int>(event->button.button), static_cast<int>(event->button.x_root),
+                     static_cast<int>(event->button.y_root));
+        }
     }
     return false;
 }
@@ -152,9 +195,11 @@ void Install() {
 
 }  // namespace
 
-void InputHook::Attach(wxTopLevelWindow* window, KeyFilter keys, ReleaseObserver releases) {
+void InputHook::Attach(wxTopLevelWindow* window, KeyFilter keys, ReleaseObserver releases,
+                       PressFilter presses) {
     Install();
-    Attached()[window->GetHandle()] = Hooks{std::move(keys), std::move(releases)};
+    Attached()[window->GetHandle()] =
+        Hooks{std::move(keys), std::move(releases), std::move(presses)};
     window->Bind(wxEVT_IDLE, [](wxIdleEvent& event) {
         event.Skip();
         Install();

@@ -87,8 +87,11 @@ constexpr std::array kTrayItems{
 constexpr std::array kTrayMenu{PopupDef{"SysTray", kTrayItems}};
 
 constexpr std::array kFontItems{
-    Radio(ID_ZOOM_LARGEST, "最大(&G)"),  Radio(ID_ZOOM_LARGER, "较大(&L)"),
-    Radio(ID_ZOOM_MEDIUM, "中(&M)"),     Radio(ID_ZOOM_SMALLER, "较小(&S)"),
+    Radio(ID_ZOOM_LARGEST, "最大(&G)"),
+    Radio(ID_ZOOM_LARGER, "较大(&L)"),
+    // The only text size with a key of its own, from the browser key table.
+    Radio(ID_ZOOM_MEDIUM, "中(&M)\tCtrl+0"),
+    Radio(ID_ZOOM_SMALLER, "较小(&S)"),
     Radio(ID_ZOOM_SMALLEST, "最小(&A)"),
 };
 

@@ -200,6 +200,14 @@ void FakeBrowserControl::FireStatusText(const std::string& text) {
     events.OnStatusTextChange(text);
 }
 
+void FakeBrowserControl::FireOpenInBackground(const std::string& url) {
+    events.OnOpenInBackground(url);
+}
+
+void FakeBrowserControl::FireShowSource() {
+    events.OnShowSource();
+}
+
 BrowserControl* FakeBrowserControl::FireNewWindow(const std::string& url) {
     BrowserControl* target = nullptr;
     bool cancel = false;

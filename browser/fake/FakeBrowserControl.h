@@ -84,6 +84,11 @@ class FakeBrowserControl : public BrowserControl {
     // The page's web process dies: a page that shows a document shows our crashed page.
     void Crash();
 
+    // What the user asks with the mouse or from the page's menu: a link to open behind the
+    // page (the control itself loads nothing), the document's source.
+    void FireOpenInBackground(const std::string& url);
+    void FireShowSource();
+
   private:
     enum class LoadKind { New, History, Reload, OwnPage };
 

@@ -148,7 +148,8 @@ void ArchiveSaved(GObject* source, GAsyncResult* result, gpointer data) {
 EngineView::EngineView(GtkWidget* view, EngineView* related, bool openedByPage)
     : widget(platform::AdoptSunk(view)),
       cancellable(g_cancellable_new()),
-      share(View(), related != nullptr ? &related->share : nullptr, openedByPage) {
+      share(View(), related != nullptr ? &related->share : nullptr, openedByPage),
+      contextMenu(View(), MenuActions()) {
     GObject* const object = G_OBJECT(widget.get());
     g_signal_connect(object, "decide-policy", G_CALLBACK(&EngineView::OnDecidePolicy), this);
     g_signal_connect(object, "load-changed", G_CALLBACK(&EngineView::OnLoadChanged), this);
@@ -271,6 +272,9 @@ void EngineView::ShowOwnPage(const std::string& html, const std::string& uri) {
 
 gboolean EngineView::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
                                     WebKitPolicyDecisionType type, EngineView* self) {
+    if (self->OpenInBackground(decision, type)) {
+        return TRUE;
+    }
     if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
         // The request goes on to "create", where the page decides.
         webkit_policy_decision_use(decision);
@@ -294,6 +298,32 @@ gboolean EngineView::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decisi
         webkit_policy_decision_use(decision);
     }
     return TRUE;
+}
+
+bool EngineView::OpenInBackground(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+        type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+        return false;
+    }
+    WebKitNavigationAction* const action = webkit_navigation_policy_decision_get_navigation_action(
+        WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    if (!OpensInBackground(action)) {
+        return false;
+    }
+    webkit_policy_decision_ignore(decision);
+    Deliver([url = std::string(webkit_uri_request_get_uri(webkit_navigation_action_get_request(
+                 action)))](BrowserEvents& sink) { sink.OnOpenInBackground(url); });
+    return true;
+}
+
+ContextMenu::Actions EngineView::MenuActions() {
+    return {
+        .openInBackground =
+            [this](const std::string& url) {
+                Deliver([url](BrowserEvents& sink) { sink.OnOpenInBackground(url); });
+            },
+        .showSource = [this] { Deliver([](BrowserEvents& sink) { sink.OnShowSource(); }); },
+    };
 }
 
 void EngineView::OnLoadChanged(WebKitWebView*, WebKitLoadEvent loadEvent, EngineView* self) {

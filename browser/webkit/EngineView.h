@@ -11,6 +11,7 @@
 #include "browser/BrowserControl.h"
 #include "browser/PopupGate.h"
 #include "browser/webkit/ProcessShare.h"
+#include "browser/webkit/ContextMenu.h"
 #include "platform/GObjectPtr.h"
 
 class wxEvtHandler;
@@ -78,6 +79,10 @@ class EngineView {
     static void OnNotFound(WebKitFindController*, EngineView* self);
 
     bool BeforeNavigate(const std::string& url);
+    // A user's middle click or Ctrl+click on a link: ignored here, its link handed to the page
+    // to open behind it. False for every other decision.
+    bool OpenInBackground(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
+    ContextMenu::Actions MenuActions();
     void Deliver(Event event);
     void Flush();
     void QueryCommandState();
@@ -103,6 +108,8 @@ class EngineView {
     std::string status;
     PopupGate popups;
     ProcessShare share;
+    // After widget, which it needs.
+    ContextMenu contextMenu;
 
     std::deque<std::function<void(bool)>> findAnswers;
     std::string lastFindText;

@@ -9,12 +9,24 @@ KEY_REPORT = harness.html_page(
     "no key", "<p>keys</p>",
     "<script>addEventListener('keydown', e => { document.title = 'key:' + e.key; });</script>")
 
+# The page's text field names in the page's title each Ctrl key that reached it, with what the
+# field then holds.
+FIELD_REPORT = harness.html_page(
+    "field", f"<input id='field' style='{harness.FULL_VIEW};font-size:40px'>",
+    "<script>addEventListener('keydown', e => { if (e.ctrlKey && e.target.id === 'field')"
+    " document.title = 'ctrl+' + e.key + ':' + e.target.value; });</script>")
+# A page whose link leads to a page that is still arriving.
+TO_SLOW = harness.html_page(
+    "to slow", f"<a href='/slow.html' style='{harness.FULL_VIEW}'>slow</a>")
+
 
 class KeysTest(harness.E2ETestCase):
     def setUp(self):
         super().setUp()
         self.server.pages.update(commands.PAGES)
         self.server.pages["/keys.html"] = KEY_REPORT
+        self.server.pages["/field.html"] = FIELD_REPORT
+        self.server.pages["/to-slow.html"] = TO_SLOW
 
     open_on = commands.CommandsTest.open_on
     band = commands.CommandsTest.band
@@ -162,3 +174,20 @@ class KeysTest(harness.E2ETestCase):
         # So do the keys a page needs that the key tables leave alone.
         self.keys("Home")
         program.log.wait("title-change", page=1, title="key:Home")
+
+    def test_ctrl_z_reaches_a_page_text_field(self):
+        program = self.open_on("/field.html")
+        self.focus_page()
+        self.type_text("abc")
+        self.keys("ctrl+z")
+        program.log.wait("title-change", page=1, title="ctrl+z:abc")
+
+    def test_escape_stops_a_loading_page(self):
+        program = self.open_on("/to-slow.html")
+        self.focus_page()
+        program.log.wait("navigate-complete", page=1, url=self.server.url("/slow.html"))
+        self.server.wait_for_request("/slow.html")
+        self.keys("Escape")
+        # The page completes with what arrived while the server still holds the rest back.
+        program.log.wait("document-complete", page=1, url=self.server.url("/slow.html"))
+        self.assertFalse(self.server.released.is_set())

@@ -1,10 +1,13 @@
 // The tab protocol: tab i carries page i, the selected tab is the active page's.
+#include <wx/textctrl.h>
+
 #include <vector>
 
 #include "FrameFixture.h"
 #include "frame/AddressBox.h"
 #include "kit/CCJFlatTabCtrl.h"
 #include "pages/IEView.h"
+#include "pages/PageSourceDlg.h"
 #include "pages/ViewManView.h"
 #include "res/ResourceIds.h"
 #include "tests/support/common/WxTestEnvironment.h"
@@ -120,6 +123,49 @@ TEST_F(TabTest, NewWindowBecomesActiveOnlyWhenActiveNewWndIsOn) {
         frame = nullptr;
         testsupport::PumpUntil([] { return false; }, std::chrono::milliseconds(50));
     }
+}
+
+TEST_F(TabTest, ALinkOpenedInTheBackgroundLoadsInATabBehindTheActivePage) {
+    factory.Site().Add("http://a.example/", {.title = "甲"});
+    factory.Site().Add("http://link.example/", {.title = "链接"});
+    // Whatever the window's rule for new pages says.
+    WriteSetting("ActiveNewWnd", 1);
+    MakeFrame();
+    Page(0)->NavigateTo("http://a.example/");
+    ASSERT_TRUE(SettleLoads());
+    const std::string title = WindowTitle();
+
+    ControlOf(Page(0)).FireOpenInBackground("http://link.example/");
+    ASSERT_EQ(frame->GetTabStrip()->GetItemCount(), 2);
+    EXPECT_EQ(frame->GetTabStrip()->GetCurSel(), 0);
+    EXPECT_EQ(Pages().GetActivePage(), Page(0));
+    ExpectTabsMirrorPages();
+    ASSERT_TRUE(SettleLoads());
+    EXPECT_EQ(Page(1)->GetControl()->GetLocationURL(), "http://link.example/");
+    EXPECT_EQ(TabText(1), "链接");
+    EXPECT_FALSE(Page(1)->IsShown());
+    EXPECT_EQ(WindowTitle(), title);
+    EXPECT_EQ(Page(0)->GetControl()->GetLocationURL(), "http://a.example/");
+}
+
+TEST_F(TabTest, ThePagesOwnMenuOpensTheSourceOfItsDocument) {
+    factory.Site().Add("http://a.example/", {.title = "甲", .source = "<p>甲的源文件</p>"});
+    MakeFrame();
+    Page(0)->NavigateTo("http://a.example/");
+    ASSERT_TRUE(SettleLoads());
+    ControlOf(Page(0)).FireShowSource();
+    CPageSourceDlg* dialog = nullptr;
+    ASSERT_TRUE(testsupport::PumpUntil([&] {
+        for (wxWindow* child : frame->GetChildren()) {
+            if (auto* const source = dynamic_cast<CPageSourceDlg*>(child);
+                source != nullptr && source->IsShownOnScreen()) {
+                dialog = source;
+            }
+        }
+        return dialog != nullptr &&
+               dialog->GetEdit()->GetValue() == wxString::FromUTF8("<p>甲的源文件</p>");
+    }));
+    dialog->Destroy();
 }
 
 TEST_F(TabTest, SelectingATabHandsTheFrameItsPageState) {

@@ -28,6 +28,13 @@ class RecordingHost : public PageHost {
         return nullptr;
     }
     platform::UrlHistory* GetHistory() const override { return nullptr; }
+    CIEView* OpenInBackground(const std::string& url) override {
+        calls.push_back("background " + url);
+        return nullptr;
+    }
+    void ShowPageSource(CIEView& page) override {
+        calls.push_back("source " + std::to_string(page.GetSerial()));
+    }
 
   protected:
     void SetAddressText(const std::string& text) override { calls.push_back("address " + text); }
@@ -119,6 +126,17 @@ TEST_F(PageHostTest, AnyPageReportsStatusTextAndAsksForNewPages) {
     ControlOf(1).FireStatusText("hover");
     EXPECT_EQ(ControlOf(1).FireNewWindow("http://popup.example/"), nullptr);
     EXPECT_EQ(host.calls, (std::vector<std::string>{"status hover", "open"}));
+}
+
+TEST_F(PageHostTest, AnyPageHandsTheUsersLinkAndSourceRequestsToItsWindow) {
+    ControlOf(1).ClearCalls();
+    ControlOf(1).FireOpenInBackground("http://link.example/");
+    ControlOf(0).FireShowSource();
+    EXPECT_EQ(host.calls,
+              (std::vector<std::string>{"background http://link.example/",
+                                        "source " + std::to_string(Page(0)->GetSerial())}));
+    // The page that was asked loads nothing itself.
+    EXPECT_EQ(ControlOf(1).Calls(), std::vector<std::string>{});
 }
 
 }  // namespace

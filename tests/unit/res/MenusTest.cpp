@@ -8,6 +8,7 @@
 #include <set>
 #include <vector>
 
+#include "res/Accelerators.h"
 #include "res/Menus.h"
 #include "res/ResourceIds.h"
 #include "res/StringTable.h"
@@ -119,6 +120,16 @@ TEST(Menus, TextSizesFormOneRadioGroup) {
         EXPECT_FALSE(font.IsChecked(id)) << id;
     }
     EXPECT_TRUE(font.IsChecked(ID_ZOOM_LARGEST));
+}
+
+TEST(Menus, OnlyTheMediumTextSizeShowsAKeyOfTheBrowserTable) {
+    const auto popups = BuildMenu(IDR_DROPDOWN_MENUS);
+    for (const wxMenuItem* item : popups[0].second->GetMenuItems()) {
+        SCOPED_TRACE(item->GetId());
+        EXPECT_EQ(item->GetItemLabel().Contains("\t"), item->GetId() == ID_ZOOM_MEDIUM);
+    }
+    EXPECT_EQ(popups[0].second->FindItem(ID_ZOOM_MEDIUM)->GetItemLabel(), Utf8("中(&M)\tCtrl+0"));
+    EXPECT_EQ(BrowserCommandForKey(kModCtrl, '0'), ID_ZOOM_MEDIUM);
 }
 
 TEST(Menus, DropDownMenusHoldTheFontPopupAndTheFavouritesPlaceholder) {
