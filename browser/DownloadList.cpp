@@ -98,12 +98,12 @@ DownloadList& DownloadList::Program() {
     return list;
 }
 
-int DownloadList::Add(const std::string& url, std::function<void()> cancel) {
+int DownloadList::Add(const std::string& url, Stop stop) {
     DownloadItem item;
     item.id = static_cast<int>(items.size()) + 1;
     item.url = url;
     items.push_back(std::move(item));
-    cancels.push_back(std::move(cancel));
+    stops.push_back(std::move(stop));
     Notify(items.back().id);
     return items.back().id;
 }
@@ -179,27 +179,31 @@ void DownloadList::End(int id, DownloadState state, const std::string& reason) {
     item->state = state;
     item->failure = reason;
     item->bytesPerSecond = 0;
-    cancels[static_cast<std::size_t>(id) - 1] = nullptr;
+    stops[static_cast<std::size_t>(id) - 1] = nullptr;
     Notify(id);
 }
 
 bool DownloadList::Cancel(int id) {
+    return StopOne(id, false);
+}
+
+bool DownloadList::StopOne(int id, bool atExit) {
     if (Going(id) == nullptr) {
         return false;
     }
     // The engine may report the end from inside the call, which clears the stored one.
-    const auto cancel = cancels[static_cast<std::size_t>(id) - 1];
-    if (!cancel) {
+    const auto stop = stops[static_cast<std::size_t>(id) - 1];
+    if (!stop) {
         return false;
     }
-    cancel();
+    stop(atExit);
     return true;
 }
 
 void DownloadList::CancelAll() {
     // By index: a cancel reports back into the list.
     for (std::size_t i = 0; i < items.size(); ++i) {
-        Cancel(items[i].id);
+        StopOne(items[i].id, true);
     }
 }
 

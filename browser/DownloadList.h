@@ -72,8 +72,11 @@ class DownloadList {
     // The one list of the program.
     static DownloadList& Program();
 
-    // A new download, waiting for its destination; cancel stops it in the engine.
-    int Add(const std::string& url, std::function<void()> cancel);
+    // Stops a download in the engine; atExit: the program ends, so its files go at once.
+    using Stop = std::function<void(bool atExit)>;
+
+    // A new download, waiting for its destination.
+    int Add(const std::string& url, Stop stop);
     void Started(int id, const std::string& path);
     void Progress(int id, std::uint64_t received, std::uint64_t total, std::int64_t nowMs);
     void Finished(int id, const std::string& path);
@@ -100,10 +103,11 @@ class DownloadList {
   private:
     DownloadItem* Going(int id);
     void End(int id, DownloadState state, const std::string& reason);
+    bool StopOne(int id, bool atExit);
     void Notify(int id);
 
     std::vector<DownloadItem> items;
-    std::vector<std::function<void()>> cancels;
+    std::vector<Stop> stops;
     std::vector<std::pair<int, Listener>> listeners;
     int nextToken = 1;
     Chooser chooser;

@@ -73,6 +73,23 @@ std::optional<DownloadTarget> DownloadTarget::Claim(
     return ClaimFirstFree(dir, name, partCompanions, false);
 }
 
+std::optional<std::string> DownloadTarget::FreeName(
+    const std::string& dir, const std::string& name,
+    const std::vector<std::string>& partCompanions) {
+    for (unsigned n = 0; n <= kMaxNumber; ++n) {
+        const std::string candidate = NumberedName(name, n);
+        const std::string path = dir + "/" + candidate;
+        bool taken = Exists(path) || Exists(path + kPartSuffix);
+        for (const auto& companion : partCompanions) {
+            taken = taken || Exists(path + kPartSuffix + companion);
+        }
+        if (!taken) {
+            return candidate;
+        }
+    }
+    return std::nullopt;
+}
+
 std::optional<DownloadTarget> DownloadTarget::ClaimReplacing(
     const std::string& dir, const std::string& name,
     const std::vector<std::string>& partCompanions) {

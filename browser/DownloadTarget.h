@@ -20,6 +20,9 @@ class DownloadTarget {
     static std::optional<DownloadTarget> Claim(const std::string& dir, const std::string& name,
                                                const std::vector<std::string>& partCompanions = {});
 
+    // The name Claim would take now, without making anything.
+    static std::optional<std::string> FreeName(const std::string& dir, const std::string& name,
+                                               const std::vector<std::string>& partCompanions = {});
     // For a file the user chose to replace: the data go to the first free part file of
     // "name.part", "name (1).part" ... and replace dir/name only once complete.
     static std::optional<DownloadTarget> ClaimReplacing(

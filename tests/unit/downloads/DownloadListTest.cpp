@@ -50,7 +50,8 @@ TEST_P(DownloadListSteps, EndInTheStateAndTextsShown) {
     DownloadList list;
     int engineCancels = 0;
     // The engine answers a cancel by reporting the download cancelled.
-    list.Add("http://127.0.0.1/f.bin", [&] {
+    list.Add("http://127.0.0.1/f.bin", [&](bool atExit) {
+        EXPECT_FALSE(atExit);
         ++engineCancels;
         list.Cancelled(1);
     });
@@ -231,7 +232,8 @@ TEST(DownloadListTest, CancelAllStopsEveryDownloadStillGoing) {
     DownloadList list;
     std::vector<int> stopped;
     for (int n = 1; n <= 3; ++n) {
-        list.Add("u", [&list, &stopped, n] {
+        list.Add("u", [&list, &stopped, n](bool atExit) {
+            EXPECT_TRUE(atExit);
             stopped.push_back(n);
             list.Cancelled(n);
         });

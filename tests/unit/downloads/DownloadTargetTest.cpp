@@ -211,3 +211,17 @@ TEST_F(DownloadTargetTest, AReplacementWhosePartWasSwappedReplacesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DownloadTargetTest, ProposesTheNameClaimWouldTakeWithoutMakingIt) {
+    Write("echo", "user's");
+    Write("echo (1).part.wkdownload", "engine's");
+    EXPECT_EQ(DownloadTarget::FreeName(dir, "echo", {".wkdownload"}), "echo (2)");
+    EXPECT_EQ(Names(), (std::set<std::string>{"echo", "echo (1).part.wkdownload"}));
+    auto target = DownloadTarget::Claim(dir, "echo", {".wkdownload"});
+    ASSERT_TRUE(target);
+    EXPECT_EQ(target->FinalPath(), Path("echo (2)"));
+}
+
+}  // namespace
