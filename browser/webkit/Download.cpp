@@ -116,6 +116,9 @@ Download::Download(Key, WebKitDownload* engineDownload)
 }
 
 Download::~Download() {
+    if (pendingReport != 0) {
+        g_source_remove(pendingReport);
+    }
     g_signal_handlers_disconnect_by_data(download.get(), this);
 }
 
@@ -189,7 +192,23 @@ void Download::OnReceivedData(WebKitDownload*, guint64, Download* self) {
 void Download::ReportProgress(bool always) {
     const std::int64_t now = NowMs();
     if (!always && reportedMs >= 0 && now - reportedMs < kProgressIntervalMs) {
+        // The last data of a burst are reported too, once the interval has passed.
+        if (pendingReport == 0) {
+            pendingReport = g_timeout_add(
+                static_cast<guint>(kProgressIntervalMs - (now - reportedMs)),
+                [](gpointer data) {
+                    auto* const self = static_cast<Download*>(data);
+                    self->pendingReport = 0;
+                    self->ReportProgress(true);
+                    return G_SOURCE_REMOVE;
+                },
+                this);
+        }
         return;
+    }
+    if (pendingReport != 0) {
+        g_source_remove(pendingReport);
+        pendingReport = 0;
     }
     reportedMs = now;
     DownloadList::Program().Progress(id, webkit_download_get_received_data_length(download.get()),

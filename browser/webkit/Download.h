@@ -54,6 +54,8 @@ class Download {
     bool cancelled = false;
     bool ended = false;
     std::int64_t reportedMs = -1;
+    // A report held back by the interval, due when it has passed.
+    guint pendingReport = 0;
 };
 
 }  // namespace browser
