@@ -64,24 +64,28 @@ bool Exists(const std::string& path) {
     return lstat(path.c_str(), &info) == 0;
 }
 
-bool FolderIsFull(const std::string& path) {
+// Whether the folder's file system lacks the room for the whole file; the engine may already
+// have removed what it wrote, so the free room alone does not tell.
+bool FolderIsFull(const std::string& path, std::uint64_t announced) {
     g_autofree gchar* folder = g_path_get_dirname(path.c_str());
     struct statvfs room {};
-    return statvfs(folder, &room) == 0 &&
-           static_cast<std::uint64_t>(room.f_bavail) * room.f_frsize < kFullDiskBytes;
+    if (statvfs(folder, &room) != 0) {
+        return false;
+    }
+    const std::uint64_t free = static_cast<std::uint64_t>(room.f_bavail) * room.f_frsize;
+    return free < kFullDiskBytes || free < announced;
 }
 
 // The engine's error in the words of the list.
-std::string FailureText(const GError* error, const std::string& destination) {
+std::string FailureText(const GError* error, const std::string& destination,
+                        std::uint64_t announced) {
     if (error != nullptr && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_NO_SPACE)) {
         return kFailureDiskFull;
     }
     if (error != nullptr &&
         g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_DESTINATION)) {
-        return !destination.empty() && FolderIsFull(destination) ? kFailureDiskFull : kFailureWrite;
-    }
-    if (!destination.empty() && FolderIsFull(destination)) {
-        return kFailureDiskFull;
+        const bool full = !destination.empty() && FolderIsFull(destination, announced);
+        return full ? kFailureDiskFull : kFailureWrite;
     }
     return kFailureNetwork;
 }
@@ -221,7 +225,11 @@ void Download::OnFailed(WebKitDownload*, GError* error, Download* self) {
         self->cancelled = self->cancelled || !self->failure;
         return;
     }
-    self->Fail(FailureText(error, self->target ? self->target->PartPath() : std::string()));
+    platform::DiagLog::Write(
+        "download-error", {{"url", self->url}, {"message", error != nullptr ? error->message : ""}},
+        {{"id", self->id}, {"code", error != nullptr ? error->code : 0}});
+    self->Fail(FailureText(error, self->target ? self->target->PartPath() : std::string(),
+                           AnnouncedLength(self->download.get())));
 }
 
 void Download::OnFinished(WebKitDownload* engineDownload, Download* self) {

@@ -340,8 +340,10 @@ class DownloadTest(harness.E2ETestCase):
         self.assertTrue(os.listdir(self.folder))
         window = self.frame_window()
         self.x.run(["xdotool", "windowactivate", "--sync", str(window), "key", "alt+F4"])
-        harness.wait_for(lambda: not program.alive(), what="the program to end")
-        program.log.wait("download-failed", url=url, reason="cancelled")
+        self.assertEqual(program.popen.wait(harness.DEFAULT_TIMEOUT), 0)
+        self.finish(program)
+        program.log.watch = None
+        self.assertTrue(program.log.find("download-failed", url=url, reason="cancelled"))
         self.assertEqual(os.listdir(self.folder), [])
 
     def test_a_full_disk_fails_the_download_and_leaves_nothing(self):
