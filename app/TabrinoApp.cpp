@@ -11,6 +11,7 @@
 #include "app/AboutDlg.h"
 #include "app/DocTemplate.h"
 #include "app/TabrinoDoc.h"
+#include "browser/DownloadList.h"
 #include "browser/webkit/WebKitFactory.h"
 #include "frame/MainFrame.h"
 #include "pages/ContainerView.h"
@@ -101,6 +102,8 @@ void CTabrinoApp::OnAppAbout(wxCommandEvent& event) {
 }
 
 int CTabrinoApp::OnExit() {
+    // A download still running at the end is stopped, and its part file goes with it.
+    browser::DownloadList::Program().CancelAll();
     platform::ExitInstanceWrites(platform::Profile());
     browser::InstallControlFactory(nullptr);
     return wxApp::OnExit();

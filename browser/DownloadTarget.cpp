@@ -70,10 +70,45 @@ bool DownloadTarget::IsOurs(const std::string& path) const {
 std::optional<DownloadTarget> DownloadTarget::Claim(
     const std::string& dir, const std::string& name,
     const std::vector<std::string>& partCompanions) {
+    return ClaimFirstFree(dir, name, partCompanions, false);
+}
+
+std::optional<std::string> DownloadTarget::FreeName(
+    const std::string& dir, const std::string& name,
+    const std::vector<std::string>& partCompanions) {
+    for (unsigned n = 0; n <= kMaxNumber; ++n) {
+        const std::string candidate = NumberedName(name, n);
+        const std::string path = dir + "/" + candidate;
+        bool taken = Exists(path) || Exists(path + kPartSuffix);
+        for (const auto& companion : partCompanions) {
+            taken = taken || Exists(path + kPartSuffix + companion);
+        }
+        if (!taken) {
+            return candidate;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<DownloadTarget> DownloadTarget::ClaimReplacing(
+    const std::string& dir, const std::string& name,
+    const std::vector<std::string>& partCompanions) {
+    auto target = ClaimFirstFree(dir, name, partCompanions, true);
+    if (target) {
+        target->replaces = true;
+        target->finalPath = dir + "/" + name;
+    }
+    return target;
+}
+
+std::optional<DownloadTarget> DownloadTarget::ClaimFirstFree(
+    const std::string& dir, const std::string& name, const std::vector<std::string>& partCompanions,
+    bool replacing) {
     for (unsigned n = 0; n <= kMaxNumber; ++n) {
         const std::string candidate = dir + "/" + NumberedName(name, n);
         const std::string part = candidate + kPartSuffix;
-        bool taken = Exists(candidate);
+        // The name itself is taken, unless it is the one to be replaced.
+        bool taken = !(replacing && n == 0) && Exists(candidate);
         for (const auto& companion : partCompanions) {
             taken = taken || Exists(part + companion);
         }
@@ -101,6 +136,16 @@ void DownloadTarget::Adopt() {
 }
 
 std::optional<std::string> DownloadTarget::Complete() {
+    if (replaces) {
+        if (!IsOurs(partPath)) {
+            return std::nullopt;
+        }
+        if (rename(partPath.c_str(), finalPath.c_str()) != 0) {
+            return partPath;
+        }
+        ours.clear();
+        return finalPath;
+    }
     for (unsigned n = number; n <= kMaxNumber; ++n) {
         const std::string candidate = dir + "/" + NumberedName(name, n);
         switch (MoveWithoutReplacing(partPath, candidate)) {

@@ -20,6 +20,15 @@ class DownloadTarget {
     static std::optional<DownloadTarget> Claim(const std::string& dir, const std::string& name,
                                                const std::vector<std::string>& partCompanions = {});
 
+    // The name Claim would take now, without making anything.
+    static std::optional<std::string> FreeName(const std::string& dir, const std::string& name,
+                                               const std::vector<std::string>& partCompanions = {});
+    // For a file the user chose to replace: the data go to the first free part file of
+    // "name.part", "name (1).part" ... and replace dir/name only once complete.
+    static std::optional<DownloadTarget> ClaimReplacing(
+        const std::string& dir, const std::string& name,
+        const std::vector<std::string>& partCompanions = {});
+
     const std::string& PartPath() const { return partPath; }
     // The name the data will get when complete (another number if it is taken by then).
     const std::string& FinalPath() const { return finalPath; }
@@ -27,8 +36,9 @@ class DownloadTarget {
     // The writer replaced the part file with one of its own: that one is ours too.
     void Adopt();
     // Moves the complete part file to the first free numbered name, never over an existing
-    // file. Returns where the data are: the new name, or the part file itself when this file
-    // system cannot rename without replacing; empty when the part file is gone.
+    // file (over the chosen one only when claimed to replace it). Returns where the data are: the
+    // new name, or the part file itself when this file system cannot rename without replacing;
+    // empty when the part file is gone.
     std::optional<std::string> Complete();
     // Removes the part file if it is still one we made.
     void Abandon();
@@ -37,6 +47,9 @@ class DownloadTarget {
     using Fd = platform::UniqueFd;
 
     DownloadTarget(std::string dir, std::string name, unsigned number, Fd part);
+    static std::optional<DownloadTarget> ClaimFirstFree(
+        const std::string& dir, const std::string& name,
+        const std::vector<std::string>& partCompanions, bool replacing);
     bool IsOurs(const std::string& path) const;
 
     std::string dir;
@@ -44,6 +57,7 @@ class DownloadTarget {
     unsigned number;
     std::string partPath;
     std::string finalPath;
+    bool replaces = false;
     // Open while we may still remove the part file: a file of ours that is gone cannot lend
     // its identity to a stranger's new one.
     std::vector<Fd> ours;

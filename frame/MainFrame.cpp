@@ -70,6 +70,7 @@ CMainFrame::CMainFrame() {
 }
 
 CMainFrame::~CMainFrame() {
+    UnbindDownloads();
     // No later start may find a window that is going away.
     handOff.reset();
     platform::InputHook::Detach(this);
@@ -167,8 +168,9 @@ void CMainFrame::SetTabTextByPage(CView* page, const std::string& text) {
 }
 
 void CMainFrame::SetMessageText(const std::string& text) {
+    messageText = text;
     if (statusBar != nullptr) {
-        statusBar->SetStatusText(FromUtf8(text), 0);
+        statusBar->SetStatusText(FromUtf8(MessageWithDownloads(text)), 0);
     }
 }
 

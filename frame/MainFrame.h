@@ -4,7 +4,9 @@
 #include <wx/fdrepdlg.h>
 #include <wx/frame.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,7 @@ class CTabrinoDoc;
 class CView;
 class CViewManView;
 class CZtSystemTray;
+class DownloadsWindow;
 class HandOffReceiver;
 class PlacementTracker;
 class TabController;
@@ -153,6 +156,16 @@ class CMainFrame : public wxFrame, public PageHost, public platform::RendezvousH
     void OnRestoreAnswer(bool restore);
     void RestorePages(const platform::Session& restored);
 
+    // Downloads.
+    void BindDownloadCommands();
+    void UnbindDownloads();
+    void ShowDownloads();
+    void OnDownloadChange(int id);
+    void ChooseDownloadPath(int id, const std::string& folder, const std::string& name,
+                            const std::function<void(std::optional<std::string>)>& answer);
+    // What the message pane shows for a text: the running downloads in place of the idle text.
+    std::string MessageWithDownloads(const std::string& text) const;
+
     // Favourites.
     void BindFavoriteCommands();
     void ShowFavoritesDropDown();
@@ -224,4 +237,9 @@ class CMainFrame : public wxFrame, public PageHost, public platform::RendezvousH
     std::vector<platform::Orphan> orphans;
     bool reuseFirstPage = false;
     wxInfoBarGeneric* restoreBar = nullptr;
+
+    DownloadsWindow* downloadsWindow = nullptr;
+    int downloadsToken = 0;
+    std::size_t downloadsRunning = 0;
+    std::string messageText;
 };

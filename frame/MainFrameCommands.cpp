@@ -101,6 +101,7 @@ void CMainFrame::BindCommands() {
     Bind(wxEVT_MENU, &CMainFrame::OnShowMainWindow, this, res::ID_SHOW_MAIN_WINDOW);
     BindFavoriteCommands();
     BindSessionCommands();
+    BindDownloadCommands();
     addressBar->Bind(wxEVT_TEXT_ENTER, &CMainFrame::OnAddressEnter, this);
     addressBar->Bind(wxEVT_COMBOBOX, &CMainFrame::OnAddressSelect, this);
 }

@@ -55,6 +55,7 @@ constexpr std::array kViewItems{
     kSeparator,
     Check(ID_ACTIVATE_NEW_WINDOW, "总是激活新窗口(&N)"),
     kSeparator,
+    Item(ID_DOWNLOADS, "下载(&D)"),
     Item(ID_INTERNET_OPTIONS, "Internet选项(&O)..."),
 };
 

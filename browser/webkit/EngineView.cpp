@@ -4,6 +4,7 @@
 
 #include "browser/BrowserSettings.h"
 #include "browser/webkit/DocumentText.h"
+#include "browser/webkit/DownloadPolicy.h"
 #include "browser/webkit/ErrorPages.h"
 #include "browser/webkit/StartPage.h"
 #include "browser/webkit/WebKitControl.h"
@@ -279,6 +280,9 @@ gboolean EngineView::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decisi
         // The request goes on to "create", where the page decides.
         webkit_policy_decision_use(decision);
         return TRUE;
+    }
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+        return DecideResponseAsDownload(WEBKIT_RESPONSE_POLICY_DECISION(decision));
     }
     if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
         return FALSE;

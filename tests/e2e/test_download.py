@@ -4,6 +4,7 @@ leaves nothing behind."""
 
 import http.server
 import os
+import subprocess
 import threading
 import urllib.parse
 
@@ -13,6 +14,9 @@ DOWNLOADS = "下载"
 PAYLOAD = bytes(range(256)) * 64
 USER_BYTES = b"the user's own file\n"
 LONG_NAME = "l" * 296 + ".txt"
+HUGE_NAME = "h" * 9996 + ".txt"
+BIG = bytes((i * 7 + i // 251) % 256 for i in range(5 * 1024 * 1024))
+DIALOG_TITLE = "保存下载的文件"
 
 # A page whose script asks the server for the next address and follows it with a script
 # click on a link: no user gesture, as any page could.
@@ -24,8 +28,10 @@ DRIVER = harness.html_page(
     "  try {"
     "    const next = await (await fetch('/next', {cache: 'no-store'})).text();"
     "    if (next) {"
+    "      const [href, named] = next.split('#download=');"
     "      const link = document.createElement('a');"
-    "      link.href = next; document.body.appendChild(link); link.click();"
+    "      link.href = href; if (named) link.download = named;"
+    "      document.body.appendChild(link); link.click();"
     "    }"
     "  } catch (e) {}"
     "  setTimeout(poll, 50);"
@@ -44,16 +50,27 @@ class _Handler(http.server.BaseHTTPRequestHandler):
         elif path == "/next":
             self._send(server.take_next().encode(), "text/plain")
         elif path in server.files:
-            name, cut = server.files[path]
+            served = server.files[path]
             self.send_response(200)
-            self.send_header("Content-Type", "application/octet-stream")
-            quoted = name.replace("\\", "\\\\").replace('"', '\\"')
-            self.send_header("Content-Disposition", f'attachment; filename="{quoted}"')
+            self.send_header("Content-Type", served.content_type)
+            if served.name is not None:
+                quoted = served.name.replace("\\", "\\\\").replace('"', '\\"')
+                self.send_header("Content-Disposition", f'attachment; filename="{quoted}"')
             # A cut download promises all the bytes and sends half.
-            self.send_header("Content-Length", str(len(PAYLOAD)))
+            self.send_header("Content-Length", str(len(served.payload)))
             self.end_headers()
-            self.wfile.write(PAYLOAD[: len(PAYLOAD) // 2] if cut else PAYLOAD)
-            self.wfile.flush()
+            half = len(served.payload) // 2
+            try:
+                self.wfile.write(served.payload[:half])
+                self.wfile.flush()
+                served.halfway.set()
+                if not served.cut:
+                    # A held download waits half-way until the test lets it go on.
+                    served.release.wait(harness.DEFAULT_TIMEOUT)
+                    self.wfile.write(served.payload[half:])
+                    self.wfile.flush()
+            except (BrokenPipeError, ConnectionResetError):
+                pass
             self.close_connection = True
         else:
             self.send_error(404)
@@ -68,6 +85,20 @@ class _Handler(http.server.BaseHTTPRequestHandler):
 
     def log_message(self, format, *args):
         pass
+
+
+class Served:
+    """One file the server hands out, and the events of its sending."""
+
+    def __init__(self, name, payload, cut, content_type, held):
+        self.name = name
+        self.payload = payload
+        self.cut = cut
+        self.content_type = content_type
+        self.halfway = threading.Event()
+        self.release = threading.Event()
+        if not held:
+            self.release.set()
 
 
 class DownloadServer:
@@ -86,9 +117,14 @@ class DownloadServer:
     def url(self, path):
         return f"http://127.0.0.1:{self._httpd.server_address[1]}{path}"
 
-    def serve(self, path, name, cut=False):
-        self.files[path] = (name, cut)
+    def serve(self, path, name, cut=False, payload=PAYLOAD,
+              content_type="application/octet-stream", held=False):
+        self.files[path] = Served(name, payload, cut, content_type, held)
         return self.url(path)
+
+    def release_all(self):
+        for served in self.files.values():
+            served.release.set()
 
     def follow(self, url):
         with self._lock:
@@ -99,6 +135,7 @@ class DownloadServer:
             return self._next.pop(0) if self._next else ""
 
     def close(self):
+        self.release_all()
         self._httpd.shutdown()
         self._httpd.server_close()
         self._thread.join(5)
@@ -116,13 +153,17 @@ def snapshot(folder):
 
 
 class DownloadTest(harness.E2ETestCase):
-    # (path served, name the server suggests, cut half-way, name it lands under or None)
+    # (path served, name the server suggests, cut half-way, bytes, name it lands under or
+    # None when it fails)
     CASES = [
-        ("/files/echo", "echo", False, "echo (1)"),
-        ("/files/cut", "echo", True, None),
-        ("/files/up", "../x", False, lambda name: name.startswith(("x", "_x"))),
-        ("/files/dot", ".bashrc", False, lambda name: "bashrc" in name),
-        ("/files/long", LONG_NAME, False, lambda name: name.endswith(".txt")),
+        ("/files/echo", "echo", False, PAYLOAD, "echo (1)"),
+        # Promises more than it sends: the connection ends early.
+        ("/files/cut", "echo", True, PAYLOAD, None),
+        ("/files/up", "../x", False, PAYLOAD, lambda name: name.startswith(("x", "_x"))),
+        ("/files/dot", ".bashrc", False, PAYLOAD, lambda name: "bashrc" in name),
+        ("/files/long", LONG_NAME, False, PAYLOAD, lambda name: name.endswith(".txt")),
+        ("/files/huge", HUGE_NAME, False, PAYLOAD, lambda name: name.endswith(".txt")),
+        ("/files/empty", "empty.bin", False, b"", "empty.bin"),
     ]
 
     def setUp(self):
@@ -134,25 +175,76 @@ class DownloadTest(harness.E2ETestCase):
         os.makedirs(self.folder)
         with open(os.path.join(self.x.env["XDG_CONFIG_HOME"], "user-dirs.dirs"), "w") as f:
             f.write(f'XDG_DOWNLOAD_DIR="$HOME/{DOWNLOADS}"\n')
-        for folder in (home, self.folder):
+        # The file chooser keeps its own settings; without a session bus, in memory.
+        self.x.env["GSETTINGS_BACKEND"] = "memory"
+
+    def put_user_files(self):
+        for folder in (self.x.home, self.folder):
             for name in ("echo", ".bashrc", "x"):
                 with open(os.path.join(folder, name), "wb") as f:
                     f.write(USER_BYTES + name.encode())
 
+    def start_driver(self):
+        program = self.start(self.downloads.url("/driver.html"))
+        program.log.wait("document-complete", url=self.downloads.url("/driver.html"))
+        return program
+
+    def dialogs(self, program):
+        found = self.x.run(["xdotool", "search", "--onlyvisible", "--pid", str(program.pid)],
+                           check=False)
+        return [int(w) for w in found.split() if self.x.window_name(int(w)) == DIALOG_TITLE]
+
+    def accept_proposed_name(self, program, url):
+        """Answers the save dialog with Return, as a user taking the name offered would,
+        until the download has its place (the dialog may still be coming up)."""
+        started = program.log.wait("download-started", url=url)
+        program.log.wait("download-dialog", id=started["id"])
+
+        def placed():
+            if program.log.find("download-destination", url=url):
+                return True
+            for dialog in self.dialogs(program):
+                self.x.run(["xdotool", "windowactivate", "--sync", str(dialog)], check=False)
+                self.x.run(["xdotool", "key", "--clearmodifiers", "Return"], check=False)
+            return False
+        harness.wait_for(placed, what=f"the place of {url}", interval=0.3)
+        return program.log.wait("download-destination", url=url)
+
+    def download(self, program, url, named=None):
+        self.downloads.follow(url + (f"#download={named}" if named else ""))
+        return self.accept_proposed_name(program, url)
+
+    def wait_for_half(self, program, placed, size):
+        """The list's first report of at least half the data."""
+        return harness.wait_for(
+            lambda: [e for e in program.log.find("download-progress", id=placed["id"])
+                     if e["received"] >= size // 2],
+            what="half of the data in the list")[0]
+
+    def read(self, path):
+        with open(path, "rb") as f:
+            return f.read()
+
     def test_downloads_never_touch_the_users_files(self):
+        self.put_user_files()
         home_before = snapshot(self.x.home)
         folder_before = snapshot(self.folder)
         landed = {}
         with self.running(self.downloads.url("/driver.html")) as program:
             program.log.wait("document-complete", url=self.downloads.url("/driver.html"))
-            for path, suggested, cut, expected in self.CASES:
-                with self.subTest(suggested=suggested, cut=cut):
-                    url = self.downloads.serve(path, suggested, cut)
-                    self.downloads.follow(url)
-                    program.log.wait("download-started", url=url)
+            for path, suggested, cut, payload, expected in self.CASES:
+                with self.subTest(suggested=suggested[:40], cut=cut):
+                    url = self.downloads.serve(path, suggested, cut, payload)
+                    placed = self.download(program, url)
+                    self.assertEqual(os.path.dirname(placed["path"]), self.folder)
                     if expected is None:
                         program.log.wait("download-failed", url=url)
+                        state = program.log.wait("download-state", id=placed["id"],
+                                                 state="失败：连接在数据全部到达前中断")
+                        self.assertTrue(state["state"].startswith("失败："))
                         self.assertEqual(snapshot(self.folder), {**folder_before, **landed})
+                        name = os.path.basename(placed["path"])
+                        program.log.wait("status-text", text="下载失败：" + name)
                         continue
                     finished = program.log.wait("download-finished", url=url)
                     where = finished["path"]
@@ -165,13 +257,105 @@ class DownloadTest(harness.E2ETestCase):
                         self.assertEqual(name, expected)
                     self.assertNotIn(name, folder_before)
                     self.assertLessEqual(len(name.encode()), 255)
-                    with open(where, "rb") as f:
-                        self.assertEqual(f.read(), PAYLOAD)
-                    landed[name] = PAYLOAD
+                    self.assertEqual(self.read(where), payload)
+                    landed[name] = payload
                     program.log.wait("status-text", text="下载完成：" + where)
+                    program.log.wait("download-state", id=placed["id"], state="已完成")
             failed = program.log.find("download-failed")
             self.assertEqual(len(failed), 1, failed)
-            program.log.wait("status-text", text="下载失败：echo")
         # The user's files keep their bytes; nothing else came or went, no part file stayed.
         self.assertEqual(snapshot(self.x.home), home_before)
         self.assertEqual(snapshot(self.folder), {**folder_before, **landed})
+
+    def test_a_throttled_download_shows_its_progress_and_lands_whole(self):
+        url = self.downloads.serve("/files/big", "big.bin", payload=BIG, held=True)
+        program = self.start_driver()
+        placed = self.download(program, url)
+        where = placed["path"]
+        self.assertEqual(where, os.path.join(self.folder, "big.bin"))
+        progress = self.wait_for_half(program, placed, len(BIG))
+        self.assertEqual(progress["total"], len(BIG))
+        self.assertEqual(progress["percent"], 50)
+        self.assertEqual(progress["bytes"], "2.5 MB / 5.0 MB")
+        program.log.wait("download-count", text="正在下载 1 个文件")
+        self.assertTrue(program.log.find("downloads-window"))
+        self.x.screenshot("download-half-way")
+        # Nothing carries the final name before the data are complete.
+        self.assertFalse(os.path.exists(where))
+        self.downloads.release_all()
+        finished = program.log.wait("download-finished", url=url)
+        self.assertEqual(finished["path"], where)
+        program.log.wait("download-state", id=placed["id"], state="已完成")
+        program.log.wait("download-count", text="", running=0)
+        self.x.screenshot("download-done")
+        self.assertEqual(self.read(where), BIG)
+        self.assertEqual(sorted(os.listdir(self.folder)), ["big.bin"])
+
+    def test_a_download_whose_tab_closed_completes(self):
+        program = self.start_and_wait_ready(self.server.url("/a.html"))
+        program.log.wait("document-complete", page=1)
+        done = subprocess.run([self.binary, self.downloads.url("/driver.html")],
+                              env=self.x.env, stdin=subprocess.DEVNULL, capture_output=True,
+                              timeout=10)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        program.log.wait("document-complete", page=2, url=self.downloads.url("/driver.html"))
+        program.log.wait("page-activated", page=2)
+        url = self.downloads.serve("/files/held", "held.bin", payload=BIG, held=True)
+        placed = self.download(program, url)
+        self.wait_for_half(program, placed, len(BIG))
+        # The download's page goes: its tab is closed from the main window.
+        self.x.run(["xdotool", "windowactivate", "--sync", str(self.frame_window())])
+        activated = len(program.log.find("page-activated", page=1))
+        harness.wait_for(lambda: len(program.log.find("page-activated", page=1)) > activated
+                         or self.x.run(["xdotool", "key", "--clearmodifiers", "ctrl+F4"])
+                         and False, what="the download's tab to close", interval=1.0)
+        self.downloads.release_all()
+        finished = program.log.wait("download-finished", url=url)
+        self.assertEqual(self.read(finished["path"]), BIG)
+        self.assertEqual(os.listdir(self.folder), ["held.bin"])
+
+    def test_what_the_engine_cannot_show_is_downloaded(self):
+        # (served type, download attribute of the link, name it lands under)
+        cases = [
+            ("/files/thing", "application/x-unknown-thing", None, "thing"),
+            ("/files/note.txt", "text/plain", "named.txt", "named.txt"),
+        ]
+        program = self.start_driver()
+        for path, content_type, named, landed in cases:
+            with self.subTest(content_type=content_type, named=named):
+                url = self.downloads.serve(path, None, payload=PAYLOAD,
+                                           content_type=content_type)
+                self.download(program, url, named)
+                finished = program.log.wait("download-finished", url=url)
+                self.assertEqual(finished["path"], os.path.join(self.folder, landed))
+                self.assertEqual(self.read(finished["path"]), PAYLOAD)
+                self.assertEqual(program.log.find("navigate-complete", url=url), [])
+        self.assertEqual(sorted(os.listdir(self.folder)), ["named.txt", "thing"])
+
+    def test_a_download_running_at_exit_leaves_nothing(self):
+        url = self.downloads.serve("/files/left", "left.bin", payload=BIG, held=True)
+        program = self.start_driver()
+        placed = self.download(program, url)
+        self.wait_for_half(program, placed, len(BIG))
+        self.assertTrue(os.listdir(self.folder))
+        window = self.frame_window()
+        self.x.run(["xdotool", "windowactivate", "--sync", str(window), "key", "alt+F4"])
+        self.assertEqual(program.popen.wait(harness.DEFAULT_TIMEOUT), 0)
+        self.finish(program)
+        program.log.watch = None
+        self.assertTrue(program.log.find("download-failed", url=url, reason="cancelled"))
+        self.assertEqual(os.listdir(self.folder), [])
+
+    def test_a_full_disk_fails_the_download_and_leaves_nothing(self):
+        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=1m", "tmpfs", self.folder],
+                                 capture_output=True)
+        if mounted.returncode != 0:
+            self.skipTest("no small file system can be mounted here: "
+                          + mounted.stderr.decode(errors="replace").strip())
+        self.addCleanup(subprocess.run, ["umount", "-l", self.folder], capture_output=True)
+        url = self.downloads.serve("/files/full", "full.bin", payload=BIG)
+        program = self.start_driver()
+        placed = self.download(program, url)
+        program.log.wait("download-failed", url=url)
+        program.log.wait("download-state", id=placed["id"], state="失败：磁盘空间不足")
+        self.assertEqual(os.listdir(self.folder), [])

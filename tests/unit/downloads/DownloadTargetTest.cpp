@@ -156,3 +156,72 @@ TEST_F(DownloadTargetTest, AFolderThatCannotBeWrittenClaimsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DownloadTargetTest, ReplacesTheChosenFileOnlyOnceComplete) {
+    const struct {
+        std::set<std::string> existing;
+        std::string part;
+    } cases[] = {
+        {{"echo"}, "echo.part"},
+        {{"echo", "echo.part"}, "echo (1).part"},
+        {{"echo", "echo.part.wkdownload"}, "echo (1).part"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.part);
+        fs::remove_all(dir);
+        fs::create_directory(dir);
+        for (const auto& name : c.existing) {
+            Write(name, "user's " + name);
+        }
+        auto target = DownloadTarget::ClaimReplacing(dir, "echo", {".wkdownload"});
+        ASSERT_TRUE(target);
+        EXPECT_EQ(target->PartPath(), Path(c.part));
+        EXPECT_EQ(target->FinalPath(), Path("echo"));
+        // Until the data are complete the user's file keeps its bytes.
+        EXPECT_EQ(Read("echo"), "user's echo");
+        Write(c.part, "downloaded");
+        EXPECT_EQ(target->Complete(), Path("echo"));
+        EXPECT_EQ(Read("echo"), "downloaded");
+        auto names = c.existing;
+        EXPECT_EQ(Names(), names);
+    }
+}
+
+TEST_F(DownloadTargetTest, AnAbandonedReplacementLeavesTheChosenFile) {
+    Write("echo", "user's echo");
+    auto target = DownloadTarget::ClaimReplacing(dir, "echo");
+    ASSERT_TRUE(target);
+    Write("echo.part", "half");
+    target->Abandon();
+    EXPECT_EQ(Names(), (std::set<std::string>{"echo"}));
+    EXPECT_EQ(Read("echo"), "user's echo");
+}
+
+TEST_F(DownloadTargetTest, AReplacementWhosePartWasSwappedReplacesNothing) {
+    Write("echo", "user's echo");
+    auto target = DownloadTarget::ClaimReplacing(dir, "echo");
+    ASSERT_TRUE(target);
+    fs::remove(Path("echo.part"));
+    Write("echo.part", "someone else's");
+    EXPECT_EQ(target->Complete(), std::nullopt);
+    EXPECT_EQ(Read("echo"), "user's echo");
+    EXPECT_EQ(Read("echo.part"), "someone else's");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DownloadTargetTest, ProposesTheNameClaimWouldTakeWithoutMakingIt) {
+    Write("echo", "user's");
+    Write("echo (1).part.wkdownload", "engine's");
+    EXPECT_EQ(DownloadTarget::FreeName(dir, "echo", {".wkdownload"}), "echo (2)");
+    EXPECT_EQ(Names(), (std::set<std::string>{"echo", "echo (1).part.wkdownload"}));
+    auto target = DownloadTarget::Claim(dir, "echo", {".wkdownload"});
+    ASSERT_TRUE(target);
+    EXPECT_EQ(target->FinalPath(), Path("echo (2)"));
+}
+
+}  // namespace

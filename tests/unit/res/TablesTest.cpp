@@ -40,7 +40,7 @@ std::set<int> CommandsWithTexts() {
 
 TEST(StringTable, EveryCommandHasAPromptAndATooltipSeparatedByOneLineBreak) {
     const std::set<int> commands = CommandsWithTexts();
-    ASSERT_EQ(commands.size(), 35u);
+    ASSERT_EQ(commands.size(), 36u);
     for (const int id : commands) {
         SCOPED_TRACE(id);
         const auto entry = LoadString(id);
@@ -201,6 +201,7 @@ TEST(BrowserAccelerators, NewCommandIdsCollideWithNoOtherId) {
                                   ID_VIEW_PAGE_TITLE,
                                   ID_ACTIVATE_NEW_WINDOW,
                                   ID_INTERNET_OPTIONS,
+                                  ID_DOWNLOADS,
                                   ID_ADD_FAVORITE,
                                   ID_ORGANIZE_FAVORITES,
                                   ID_SHOW_MAIN_WINDOW,
