@@ -145,14 +145,16 @@ class _Handler(http.server.BaseHTTPRequestHandler):
 
 
 class PageServer:
-    """HTTP on 127.0.0.1 with a port the OS picks, serving a table of pages."""
+    """HTTP on a loopback address (127.0.0.1 unless told) with a port the OS picks, serving a
+    table of pages."""
 
-    def __init__(self, pages=None):
+    def __init__(self, pages=None, host="127.0.0.1"):
         self.pages = standard_pages() if pages is None else dict(pages)
         self.released = threading.Event()
         self._requests = []
         self._lock = threading.Lock()
-        self._httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), _Handler)
+        self.host = host
+        self._httpd = http.server.ThreadingHTTPServer((host, 0), _Handler)
         self._httpd.daemon_threads = True
         self._httpd.owner = self
         self.port = self._httpd.server_address[1]
@@ -160,7 +162,7 @@ class PageServer:
         self._thread.start()
 
     def url(self, path):
-        return f"http://127.0.0.1:{self.port}{path}"
+        return f"http://{self.host}:{self.port}{path}"
 
     def record(self, request):
         with self._lock:
