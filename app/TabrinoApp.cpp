@@ -63,17 +63,18 @@ bool CTabrinoApp::OnInit() {
 }
 
 bool CTabrinoApp::InitInstance() {
-    Bind(wxEVT_MENU, &CTabrinoApp::OnAppAbout, this, res::ID_APP_ABOUT);
-    wxInitAllImageHandlers();
-    UseChineseToolkitTexts();
-
     // Whatever the command line named is loaded into the first page once the window exists.
     const std::string remembered = ParseCommandLine(rawArguments).url;
 
+    // The engine starts on the first page before anything else, so that its processes start
+    // while the window is being built.
     engine = std::make_unique<browser::WebKitFactory>();
     browser::InstallControlFactory(engine.get());
-    // The engine starts on the first page while the window is being built.
     engine->Prepare(remembered);
+
+    Bind(wxEVT_MENU, &CTabrinoApp::OnAppAbout, this, res::ID_APP_ABOUT);
+    wxInitAllImageHandlers();
+    UseChineseToolkitTexts();
 
     docTemplate =
         std::make_unique<CSingleDocTemplate>(res::IDR_MAINFRAME, wxCLASSINFO(CTabrinoDoc),

@@ -1,7 +1,11 @@
 #include "app/TabrinoApp.h"
 #include "app/ToolkitLanguage.h"
+#include "browser/SandboxProbe.h"
 
 int main(int argc, char** argv) {
+    // The sandbox probe runs while the toolkit and the window start; the engine takes its
+    // answer just before the first web process.
+    browser::StartSandboxProbe();
     CTabrinoApp::SetCommandLine(argc, argv);
     // Before the toolkit starts and before any engine process is spawned.
     UseChineseToolkitMessages();

@@ -1,10 +1,18 @@
 """Measures Tabrino against a bare one-view WebKitGTK program (and surf, when installed):
-start to first page loaded, memory with 1 and 10 pages, and the hand-off to a running window.
+start to first page loaded, memory and web processes with 1 page, 10 pages of one site and
+10 pages of 10 sites, the hand-off to a running window and 100 open/close cycles.
 
-Figures are printed, never judged: the ratios to the bare program are what to watch.
+Every page tells the server when its onload has run (a request for /beacon with the page's
+own query), so every program is timed the same way: from its spawn to that request. Memory
+is summed over the program's whole process tree once it has settled. Each figure is printed
+with its median, min-max and the ratio of medians to the bare program; nothing is judged.
+
+One function per figure: a new figure is a function that returns {program: [samples]} and a
+line in FIGURES.
 """
 
 import argparse
+import itertools
 import os
 import shutil
 import statistics
@@ -16,28 +24,55 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 import harness  # noqa: E402
 
-PAGE = "/a.html"
-PAGE_TITLE = "Page A"
+PAGE = "/page.html"
+PAGE_TITLE = "Bench page"
 POLL = 0.002
 TIMEOUT = 60.0
+SITES = 10
 
 
 def wait(predicate, what, timeout=TIMEOUT, interval=POLL):
     return harness.wait_for(predicate, timeout, what, interval)
 
 
+def bench_page():
+    return harness.html_page(
+        PAGE_TITLE, "<h1>bench</h1>",
+        "<script>addEventListener('load', () => fetch('/beacon' + location.search));</script>")
+
+
 class Bench:
     def __init__(self, options):
         self.options = options
         self.root = options.work_dir
-        self.server = harness.PageServer()
-        self.url = self.server.url(PAGE)
+        # One server per site: sites differ in host, every host a loopback address.
+        self.servers = [harness.PageServer({PAGE: bench_page()}, host=f"127.0.0.{i + 1}")
+                        for i in range(SITES)]
         self.x = harness.XSession(os.path.join(self.root, "x"))
         self._homes = 0
+        self._ids = itertools.count(1)
 
     def close(self):
         self.x.close()
-        self.server.close()
+        for server in self.servers:
+            server.close()
+
+    def page(self, site=0):
+        """(URL of a new page on a site, its id)."""
+        page_id = next(self._ids)
+        return self.servers[site].url(f"{PAGE}?id={page_id}"), page_id
+
+    def beacon_time(self, page_id):
+        """When the page's onload beacon arrived, or None."""
+        wanted = f"/beacon?id={page_id}"
+        for server in self.servers:
+            for request in server.requests(wanted):
+                return request.time
+        return None
+
+    def wait_loaded(self, page_ids, what, timeout=TIMEOUT):
+        return wait(lambda: all(self.beacon_time(i) is not None for i in page_ids), what,
+                    timeout=timeout)
 
     def fresh_env(self):
         """The session's environment with a new, empty home, so every run starts cold."""
@@ -51,74 +86,85 @@ class Bench:
             os.makedirs(env[key], mode=0o700)
         return env
 
-    def spawn(self, argv, env, stdout=subprocess.DEVNULL):
+    def spawn(self, argv, env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL):
         return subprocess.Popen(harness.tied_to_us(argv), env=env, cwd=env["HOME"],
-                                stdin=subprocess.DEVNULL, stdout=stdout,
-                                stderr=subprocess.DEVNULL, start_new_session=True)
+                                stdin=stdin, stdout=stdout, stderr=subprocess.DEVNULL,
+                                start_new_session=True)
+
+
+# ---------------------------------------------------------------------------------------------
+# The programs: each run starts with some pages, can open and close one more, and ends.
 
 
 class TabrinoRun:
-    """One Tabrino process with its diagnostic log; hand-offs go through further starts."""
+    """One Tabrino window with its diagnostic log; further pages come through hand-offs."""
 
-    def __init__(self, bench):
+    def __init__(self, bench, binary, urls):
         self.bench = bench
+        self.binary = binary
         self.env = bench.fresh_env()
         self.env["TABRINO_DIAG_LOG"] = os.path.join(self.env["HOME"], "diag.jsonl")
         self.log = harness.DiagLog(self.env["TABRINO_DIAG_LOG"])
-        self.started = time.monotonic()
-        self.popen = bench.spawn([bench.options.tabrino, bench.url], self.env)
-        self.pid = self.popen.pid
+        self.handoffs = []
+        self.popen = bench.spawn([binary, urls[0]], self.env)
+        self.pids = [self.popen.pid]
+        for url in urls[1:]:
+            self.log.poll()
+            harness.wait_for(lambda: self.log.find("ready"), TIMEOUT, "Tabrino's window")
+            self.open(url)
 
-    def loaded_pages(self):
-        return {e["page"] for e in self.log.find("document-complete", url=self.bench.url)}
-
-    def wait_first_page(self):
-        wait(self.loaded_pages, "Tabrino's first page")
-        return time.monotonic() - self.started
-
-    def hand_off(self):
-        """(launcher lifetime, time to the new page loaded), or None when the second start
-        did not hand its URL over."""
-        before = self.loaded_pages()
+    def open(self, url):
+        """Hands the URL over from a second start; records (second start gone, the page's
+        onload beacon) in s, or fails when the second start did not hand it over."""
+        page_id = int(url.rsplit("=", 1)[1])
         started = time.monotonic()
-        launcher = self.bench.spawn([self.bench.options.tabrino, self.bench.url], self.env)
-        try:
-            launcher.wait(10)
-        except subprocess.TimeoutExpired:
-            harness.end_process(launcher)
-            return None
+        launcher = self.bench.spawn([self.binary, url], self.env)
+        launcher.wait(TIMEOUT)
         gone = time.monotonic() - started
         if launcher.returncode != 0 or self.log.find("ready", pid=launcher.pid):
-            return None
-        try:
-            wait(lambda: self.loaded_pages() - before, "the handed-over page", timeout=10)
-        except harness.WaitTimeout:
-            return None
-        return gone, time.monotonic() - started
+            raise AssertionError("a second start did not hand its URL over")
+        self.bench.wait_loaded([page_id], "the handed-over page")
+        self.handoffs.append((gone, self.bench.beacon_time(page_id) - started))
+
+    def close_last(self):
+        """Ctrl+W on the handed-over page, which is the active one; waits for the first page
+        to be active again."""
+        activated = self.log.find("page-activated")
+        window = wait(lambda: self.bench.x.windows(), "Tabrino's window")[0]
+        self.bench.x.run(["xdotool", "windowactivate", "--sync", str(window)], check=False)
+        self.bench.x.run(["xdotool", "key", "--clearmodifiers", "ctrl+w"])
+        wait(lambda: self.log.find("page-activated", after=activated[-1] if activated else None,
+                                   page=1), "the first page active again", interval=0.01)
 
     def stop(self):
         harness.end_process(self.popen)
 
 
 class BareRun:
-    def __init__(self, bench, pages):
+    def __init__(self, bench, binary, urls):
         self.bench = bench
-        self.pages = pages
         self.out = os.path.join(bench.root, f"bare{time.monotonic_ns()}.out")
-        self.started = time.monotonic()
         with open(self.out, "wb") as out:
-            self.popen = bench.spawn([bench.options.bare] + [bench.url] * pages,
-                                     bench.fresh_env(), out)
-        self.pid = self.popen.pid
+            self.popen = bench.spawn([binary, *urls], bench.fresh_env(), stdin=subprocess.PIPE,
+                                     stdout=out)
+        self.pids = [self.popen.pid]
 
-    def load_times(self):
+    def command(self, line):
+        self.popen.stdin.write(line.encode() + b"\n")
+        self.popen.stdin.flush()
+
+    def open(self, url):
+        self.command(f"open {url}")
+        self.bench.wait_loaded([int(url.rsplit("=", 1)[1])], "the bare program's new page")
+
+    def close_last(self):
+        closed = self.closed()
+        self.command("close")
+        wait(lambda: self.closed() > closed, "the bare program to close a view")
+
+    def closed(self):
         with open(self.out) as out:
-            return [float(line.split()[1]) / 1000 for line in out if line.startswith("loaded ")]
-
-    def wait_loaded(self):
-        times = wait(lambda: len(self.load_times()) >= self.pages and self.load_times(),
-                     "the bare program's pages")
-        return min(times) - self.started
+            return sum(line.startswith("closed ") for line in out)
 
     def stop(self):
         harness.end_process(self.popen)
@@ -127,37 +173,58 @@ class BareRun:
 class SurfRun:
     """surf has one window per process: n pages are n processes."""
 
-    def __init__(self, bench, pages):
+    def __init__(self, bench, binary, urls):
         self.bench = bench
-        self.pages = pages
-        self.requests_before = len(bench.server.requests(PAGE))
-        self.started = time.monotonic()
-        env = bench.fresh_env()
-        self.popens = [bench.spawn(["surf", bench.url], env) for _ in range(pages)]
-        self.pid = None
+        self.binary = binary
+        self.env = bench.fresh_env()
+        self.popens = [bench.spawn([binary, url], self.env) for url in urls]
 
-    def wait_loaded(self):
-        def loaded():
-            requested = len(self.bench.server.requests(PAGE)) - self.requests_before
-            names = self.bench.x.window_names("surf")
-            return (requested >= self.pages
-                    and sum(PAGE_TITLE in name for name in names) >= self.pages)
-        wait(loaded, "surf's pages", interval=0.01)
-        return time.monotonic() - self.started
+    @property
+    def pids(self):
+        return [p.pid for p in self.popens]
+
+    def open(self, url):
+        self.popens.append(self.bench.spawn([self.binary, url], self.env))
+        self.bench.wait_loaded([int(url.rsplit("=", 1)[1])], "surf's new page")
+
+    def close_last(self):
+        harness.end_process(self.popens.pop())
 
     def stop(self):
         for popen in self.popens:
             harness.end_process(popen)
 
 
+RUNS = {"tabrino": TabrinoRun, "bare": BareRun, "surf": SurfRun}
+
+
+class Program:
+    def __init__(self, name, kind, binary):
+        self.name, self.kind, self.binary = name, kind, binary
+
+    def start(self, bench, urls):
+        return RUNS[self.kind](bench, self.binary, urls)
+
+
+# ---------------------------------------------------------------------------------------------
+# Samples
+
+
+def family_of(pids):
+    family = set(pids)
+    for pid in pids:
+        family.update(harness.descendants_of(pid))
+    return family
+
+
+def web_processes(pids):
+    return sum(harness.command_name(p).startswith("WebKitWebProc") for p in family_of(pids))
+
+
 def memory_of(pids):
     """(RSS, PSS) in MB summed over the processes and all their descendants."""
     rss = pss = 0
-    family = set()
-    for pid in pids:
-        family.add(pid)
-        family.update(harness.descendants_of(pid))
-    for pid in family:
+    for pid in family_of(pids):
         try:
             with open(f"/proc/{pid}/smaps_rollup") as rollup:
                 for line in rollup:
@@ -171,188 +238,178 @@ def memory_of(pids):
     return rss / 1024, pss / 1024
 
 
-def settled_memory(pids):
-    """Samples until three readings in a row agree within 2%, for at most ten seconds."""
-    readings = [memory_of(pids)]
+def settled(run):
+    """(RSS, PSS, web processes) once three readings in a row agree within 2%, for at most
+    ten seconds."""
+    readings = [memory_of(run.pids)]
     deadline = time.monotonic() + 10
     while time.monotonic() < deadline:
         time.sleep(0.25)
-        readings.append(memory_of(pids))
+        readings.append(memory_of(run.pids))
         last = readings[-3:]
         if len(last) == 3 and max(p for _, p in last) <= 1.02 * min(p for _, p in last):
             break
-    return readings[-1]
+    return (*readings[-1], web_processes(run.pids))
 
 
-def measure_start(bench, programs):
-    times = {name: [] for name in programs}
-    for _ in range(bench.options.runs):
-        # Interleaved, so that a busy moment of the machine does not land on one program only.
-        for name in programs:
-            if name == "Tabrino":
-                run = TabrinoRun(bench)
-                times[name].append(run.wait_first_page())
-            elif name == "bare":
-                run = BareRun(bench, 1)
-                times[name].append(run.wait_loaded())
-            else:
-                run = SurfRun(bench, 1)
-                times[name].append(run.wait_loaded())
-            run.stop()
-    return {name: statistics.median(values) for name, values in times.items()}
-
-
-def measure_memory(bench, programs, pages):
-    """Memory with one and with `pages` pages, and Tabrino's hand-off times on the way."""
-    figures = {}
-    handoffs = []
-    for name in programs:
-        for count in (1, pages):
-            if name == "Tabrino":
-                run = TabrinoRun(bench)
-                run.wait_first_page()
-                while len(run.loaded_pages()) < count:
-                    result = run.hand_off()
-                    if result is None:
-                        break
-                    handoffs.append(result)
-                if len(run.loaded_pages()) < count:
-                    figures[name, count] = None
-                else:
-                    figures[name, count] = settled_memory([run.pid])
-                run.stop()
-                continue
-            run = BareRun(bench, count) if name == "bare" else SurfRun(bench, count)
-            run.wait_loaded()
-            pids = [run.pid] if name == "bare" else [p.pid for p in run.popens]
-            figures[name, count] = settled_memory(pids)
-            run.stop()
-    return figures, handoffs
-
-
-class SitesTabrinoRun(TabrinoRun):
-    """Tabrino started on a URL of its own; hand-offs name theirs."""
-
-    def __init__(self, bench, url):
-        self.bench = bench
-        self.first = url
-        self.env = bench.fresh_env()
-        self.env["TABRINO_DIAG_LOG"] = os.path.join(self.env["HOME"], "diag.jsonl")
-        self.log = harness.DiagLog(self.env["TABRINO_DIAG_LOG"])
-        self.started = time.monotonic()
-        self.popen = bench.spawn([bench.options.tabrino, url], self.env)
-        self.pid = self.popen.pid
-
-    def loaded_pages(self):
-        return {e["page"] for e in self.log.find("document-complete")
-                if e.get("url", "").startswith("http://127.0.0.")}
-
-    def hand_off_to(self, url):
-        """Time from the second start to its page loaded, or None."""
-        before = self.loaded_pages()
-        started = time.monotonic()
-        launcher = self.bench.spawn([self.bench.options.tabrino, url], self.env)
-        try:
-            launcher.wait(10)
-            wait(lambda: self.loaded_pages() - before, "the handed-over page", timeout=10)
-        except (subprocess.TimeoutExpired, harness.WaitTimeout):
-            harness.end_process(launcher)
-            return None
-        return time.monotonic() - started
-
-
-class SitesBareRun(BareRun):
-    def __init__(self, bench, urls):
-        self.bench = bench
-        self.pages = len(urls)
-        self.out = os.path.join(bench.root, f"bare{time.monotonic_ns()}.out")
-        self.started = time.monotonic()
-        with open(self.out, "wb") as out:
-            self.popen = bench.spawn([bench.options.bare] + urls, bench.fresh_env(), out)
-        self.pid = self.popen.pid
-
-
-def web_process_count(pid):
-    return sum(harness.command_name(p).startswith("WebKitWebProc")
-               for p in harness.descendants_of(pid))
-
-
-def measure_sites(bench, programs, pages):
-    """Memory and web processes with `pages` pages of one site and of as many sites (each on
-    a loopback address of its own), and Tabrino's hand-off times to an open and a new site."""
-    servers = [harness.PageServer(host=f"127.0.0.{n}") for n in range(2, pages + 2)]
-    kinds = {"one site": [bench.server.url(f"/a.html?{n}") for n in range(pages)],
-             "many sites": [bench.url] + [server.url(PAGE) for server in servers[:pages - 1]]}
-    figures, handoffs = {}, {kind: [] for kind in kinds}
-    try:
-        for name in (p for p in programs if p in ("Tabrino", "bare")):
-            for kind, urls in kinds.items():
-                if name == "Tabrino":
-                    run = SitesTabrinoRun(bench, urls[0])
-                    run.wait_first_page()
-                    for url in urls[1:]:
-                        took = run.hand_off_to(url)
-                        if took is not None:
-                            handoffs[kind].append(took)
-                    complete = len(run.loaded_pages()) >= pages
-                else:
-                    run = SitesBareRun(bench, urls)
-                    run.wait_loaded()
-                    complete = True
-                figures[name, kind] = ((*settled_memory([run.pid]), web_process_count(run.pid))
-                                       if complete else None)
-                run.stop()
-    finally:
-        for server in servers:
-            server.close()
-    return figures, handoffs
-
-
-def sites_rows(programs, pages, figures, handoffs):
-    rows = []
-    for kind in ("one site", "many sites"):
-        for index, label in ((0, "RSS, MB"), (1, "PSS, MB"), (2, "web processes")):
-            rows.append((f"{pages} pages of {kind}: {label}",
-                         {p: None if figures.get((p, kind)) is None else figures[p, kind][index]
-                          for p in programs}, 0))
-    for kind, label in (("one site", "an open site"), ("many sites", "a new site")):
-        times = handoffs[kind]
-        value = None
-        if times:
-            value = (f"{1000 * statistics.median(times):.0f} "
-                     f"({1000 * min(times):.0f}-{1000 * max(times):.0f})")
-        rows.append((f"hand-off to {label}: new page loaded, ms (median, min-max of "
-                     f"{len(times)})", {"Tabrino": value}, 0))
-    return rows
-
-
-def print_table(programs, rows):
-    others = [p for p in programs if p != "bare"]
-    header = ["figure"] + programs + [f"{p}/bare" for p in others]
-    lines = [header]
-    for label, values, unit in rows:
-        cells = [label]
+def interleaved(bench, programs, runs, sample):
+    """{program: [sample(program), ...]}, the programs taking turns so that a busy moment of
+    the machine does not land on one of them only."""
+    samples = {p.name: [] for p in programs}
+    for _ in range(runs):
         for program in programs:
-            value = values.get(program)
-            cells.append("n/a" if value is None else value if isinstance(value, str)
-                         else f"{value:.{unit}f}")
-        for program in others:
-            value, floor = values.get(program), values.get("bare")
-            cells.append("n/a" if value is None or not floor or isinstance(value, str)
-                         else f"{value / floor:.2f}")
-        lines.append(cells)
+            samples[program.name].append(sample(program))
+    return samples
+
+
+# ---------------------------------------------------------------------------------------------
+# Figures: each returns {figure label: {program: [samples]}}
+
+
+def start_to_onload(bench, programs):
+    def sample(program):
+        url, page_id = bench.page()
+        started = time.monotonic()
+        run = program.start(bench, [url])
+        try:
+            bench.wait_loaded([page_id], f"{program.name}'s first page")
+            return bench.beacon_time(page_id) - started
+        finally:
+            run.stop()
+    times = interleaved(bench, programs, bench.options.runs, sample)
+    return {"start to onload, ms": {n: [1000 * t for t in v] for n, v in times.items()}}
+
+
+def pages_memory(bench, programs, count, sites, label, handoffs=None):
+    def sample(program):
+        pages = [bench.page(i % sites) for i in range(count)]
+        run = program.start(bench, [url for url, _ in pages])
+        try:
+            bench.wait_loaded([i for _, i in pages], f"{program.name}'s {count} pages")
+            figures = settled(run)
+            if handoffs is not None and isinstance(run, TabrinoRun):
+                handoffs.setdefault(program.name, []).extend(run.handoffs)
+            return figures
+        finally:
+            run.stop()
+    samples = interleaved(bench, programs, bench.options.memory_runs, sample)
+    return {f"{label}: RSS, MB": {n: [s[0] for s in v] for n, v in samples.items()},
+            f"{label}: PSS, MB": {n: [s[1] for s in v] for n, v in samples.items()},
+            f"{label}: web processes": {n: [s[2] for s in v] for n, v in samples.items()}}
+
+
+def one_page(bench, programs):
+    return pages_memory(bench, programs, 1, 1, "1 page")
+
+
+def same_site_pages(bench, programs):
+    handoffs = {}
+    figures = pages_memory(bench, programs, bench.options.pages, 1,
+                           f"{bench.options.pages} pages, 1 site", handoffs)
+    return figures | hand_off_rows(handoffs, "an open site")
+
+
+def cross_site_pages(bench, programs):
+    handoffs = {}
+    figures = pages_memory(bench, programs, bench.options.pages, SITES,
+                           f"{bench.options.pages} pages, {SITES} sites", handoffs)
+    return figures | hand_off_rows(handoffs, "a new site")
+
+
+def hand_off_rows(handoffs, site):
+    return {f"hand-off to {site}: second start gone, ms":
+            {n: [1000 * g for g, _ in v] for n, v in handoffs.items()},
+            f"hand-off to {site}: new page onload, ms":
+            {n: [1000 * t for _, t in v] for n, v in handoffs.items()}}
+
+
+def open_close_cycles(bench, programs):
+    """Growth of the process tree from after the first open/close cycle to after the last,
+    and the web processes left then."""
+    cycles = bench.options.cycles
+
+    def sample(program):
+        url, page_id = bench.page()
+        run = program.start(bench, [url])
+        try:
+            bench.wait_loaded([page_id], f"{program.name}'s first page")
+            after = []
+            for cycle in range(cycles):
+                run.open(bench.page()[0])
+                run.close_last()
+                if cycle in (0, cycles - 1):
+                    after.append(settled(run))
+            (rss1, pss1, _), (rssn, pssn, webn) = after
+            return rssn - rss1, pssn - pss1, webn
+        finally:
+            run.stop()
+    samples = interleaved(bench, programs, bench.options.cycle_runs, sample)
+    label = f"{cycles} open/close cycles"
+    return {f"{label}: RSS growth, MB": {n: [s[0] for s in v] for n, v in samples.items()},
+            f"{label}: PSS growth, MB": {n: [s[1] for s in v] for n, v in samples.items()},
+            f"{label}: web processes after": {n: [s[2] for s in v] for n, v in samples.items()}}
+
+
+FIGURES = [start_to_onload, one_page, same_site_pages, cross_site_pages, open_close_cycles]
+
+
+# ---------------------------------------------------------------------------------------------
+# The table
+
+
+def cell(values):
+    if not values:
+        return "n/a"
+    median = statistics.median(values)
+    digits = 0 if max(abs(v) for v in values) >= 10 else 1
+    return f"{median:.{digits}f} ({min(values):.{digits}f}-{max(values):.{digits}f})"
+
+
+def ratio(values, floor):
+    if not values or not floor or statistics.median(floor) == 0:
+        return "n/a"
+    return f"{statistics.median(values) / statistics.median(floor):.2f}"
+
+
+def print_table(names, rows):
+    others = [n for n in names if n != "bare"]
+    header = ["figure: median (min-max)"] + names + [f"{n}/bare" for n in others]
+    lines = [header]
+    for label, samples in rows.items():
+        lines.append([label] + [cell(samples.get(n)) for n in names]
+                     + [ratio(samples.get(n), samples.get("bare")) for n in others])
     widths = [max(len(row[i]) for row in lines) for i in range(len(header))]
     for row in lines:
-        print("  ".join(cell.ljust(widths[0]) if i == 0 else cell.rjust(widths[i])
-                        for i, cell in enumerate(row)))
+        print("  ".join(c.ljust(widths[0]) if i == 0 else c.rjust(widths[i])
+                        for i, c in enumerate(row)), flush=True)
+
+
+def programs_from(options):
+    programs = [Program("Tabrino", "tabrino", options.tabrino)]
+    for variant in options.variant:
+        name, _, binary = variant.partition("=")
+        programs.append(Program(name, "tabrino", binary))
+    programs.append(Program("bare", "bare", options.bare))
+    if options.surf and shutil.which("surf"):
+        programs.append(Program("surf", "surf", shutil.which("surf")))
+    return programs
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--tabrino", required=True)
     parser.add_argument("--bare", required=True)
+    parser.add_argument("--variant", action="append", default=[], metavar="NAME=PATH",
+                        help="another Tabrino build to measure alongside (a launcher's path)")
     parser.add_argument("--runs", type=int, default=5, help="start-up runs per program")
-    parser.add_argument("--pages", type=int, default=10, help="pages for the memory figure")
+    parser.add_argument("--memory-runs", type=int, default=3, help="runs per memory figure")
+    parser.add_argument("--cycle-runs", type=int, default=1, help="runs of the cycles")
+    parser.add_argument("--pages", type=int, default=10, help="pages for the memory figures")
+    parser.add_argument("--cycles", type=int, default=100, help="open/close cycles")
+    parser.add_argument("--only", action="append", default=[],
+                        choices=[f.__name__ for f in FIGURES], help="measure only these")
+    parser.add_argument("--no-surf", dest="surf", action="store_false",
+                        help="leave surf out even when it is installed")
     parser.add_argument("--work-dir", help="where profiles and logs go (kept when given)")
     parser.add_argument("--favorites-menu", help="the favourites drop-down bench, run in the session")
     parser.add_argument("--bookmark-import", help="the bookmark import bench")
@@ -362,43 +419,22 @@ def main():
         options.work_dir = tempfile.mkdtemp(prefix="tabrino-bench-")
     os.makedirs(options.work_dir, exist_ok=True)
 
-    programs = ["Tabrino", "bare"] + (["surf"] if shutil.which("surf") else [])
+    programs = programs_from(options)
+    figures = [f for f in FIGURES if not options.only or f.__name__ in options.only]
+    rows = {}
     bench = Bench(options)
     try:
-        start = measure_start(bench, programs)
-        memory, handoffs = measure_memory(bench, programs, options.pages)
-        sites, site_handoffs = measure_sites(bench, programs, options.pages)
-        if options.favorites_menu:
+        for figure in figures:
+            rows.update(figure(bench, programs))
+        if options.favorites_menu and not options.only:
             subprocess.run([options.favorites_menu], env=bench.fresh_env(), check=False)
-        if options.bookmark_import:
+        if options.bookmark_import and not options.only:
             subprocess.run([options.bookmark_import], env=bench.fresh_env(), check=False)
     finally:
         bench.close()
         if not keep:
             shutil.rmtree(options.work_dir, ignore_errors=True)
-
-    def pick(count, index):
-        return {p: None if memory.get((p, count)) is None else memory[p, count][index]
-                for p in programs}
-
-    rows = [
-        (f"start to first page loaded, s (median of {options.runs})", start, 3),
-        ("RSS, 1 page, MB", pick(1, 0), 0),
-        ("PSS, 1 page, MB", pick(1, 1), 0),
-        (f"RSS, {options.pages} pages, MB", pick(options.pages, 0), 0),
-        (f"PSS, {options.pages} pages, MB", pick(options.pages, 1), 0),
-    ]
-    if handoffs:
-        rows += [
-            (f"hand-off: second start gone, ms (median of {len(handoffs)})",
-             {"Tabrino": 1000 * statistics.median(g for g, _ in handoffs)}, 0),
-            (f"hand-off: new page loaded, ms (median of {len(handoffs)})",
-             {"Tabrino": 1000 * statistics.median(t for _, t in handoffs)}, 0),
-        ]
-    else:
-        rows.append(("hand-off", {"Tabrino": None}, 0))
-    rows += sites_rows(programs, options.pages, sites, site_handoffs)
-    print_table(programs, rows)
+    print_table([p.name for p in programs], rows)
 
 
 if __name__ == "__main__":

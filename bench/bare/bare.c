@@ -1,15 +1,34 @@
 // The floor the benchmarks compare against: one window, one web view per URL argument in a
-// notebook, nothing else. Prints "loaded <ms> <url>" (CLOCK_MONOTONIC milliseconds) each
-// time a view finishes its first load, so the runner can time it against its own clock.
+// notebook, nothing else. Compositing is set as the browser sets it: never in hardware
+// without a GPU render node. Lines on its input open ("open <url>") and close ("close", the
+// last view) views, for the open/close cycles. Prints "loaded <ms> <url>" (CLOCK_MONOTONIC
+// milliseconds) each time a view finishes its first load and "closed <views left>".
 #include <gtk/gtk.h>
 #include <stdio.h>
+#include <string.h>
 #include <time.h>
 #include <webkit2/webkit2.h>
+
+static WebKitSettings* settings;
 
 static double MonotonicMs(void) {
     struct timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
     return now.tv_sec * 1000.0 + now.tv_nsec / 1e6;
+}
+
+static gboolean HasRenderNode(void) {
+    GDir* devices = g_dir_open("/dev/dri", 0, NULL);
+    gboolean found = FALSE;
+    if (devices == NULL) {
+        return FALSE;
+    }
+    for (const gchar* name = g_dir_read_name(devices); name != NULL && !found;
+         name = g_dir_read_name(devices)) {
+        found = g_str_has_prefix(name, "renderD");
+    }
+    g_dir_close(devices);
+    return found;
 }
 
 static void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
@@ -22,19 +41,53 @@ static void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer d
     fflush(stdout);
 }
 
+static void AddView(GtkNotebook* notebook, const char* url) {
+    GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "settings", settings, NULL));
+    g_signal_connect(view, "load-changed", G_CALLBACK(OnLoadChanged), NULL);
+    gtk_notebook_append_page(notebook, view, NULL);
+    gtk_widget_show(view);
+    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), url);
+}
+
+static gboolean OnCommand(GIOChannel* input, GIOCondition condition, gpointer data) {
+    GtkNotebook* notebook = GTK_NOTEBOOK(data);
+    gchar* line = NULL;
+    if (g_io_channel_read_line(input, &line, NULL, NULL, NULL) != G_IO_STATUS_NORMAL) {
+        g_free(line);
+        return G_SOURCE_REMOVE;
+    }
+    g_strchomp(line);
+    if (g_str_has_prefix(line, "open ")) {
+        AddView(notebook, line + strlen("open "));
+    } else if (strcmp(line, "close") == 0) {
+        const int views = gtk_notebook_get_n_pages(notebook);
+        if (views > 0) {
+            gtk_widget_destroy(gtk_notebook_get_nth_page(notebook, views - 1));
+        }
+        printf("closed %d\n", gtk_notebook_get_n_pages(notebook));
+        fflush(stdout);
+    }
+    g_free(line);
+    return G_SOURCE_CONTINUE;
+}
+
 int main(int argc, char** argv) {
     gtk_init(&argc, &argv);
+    settings = webkit_settings_new();
+    if (!HasRenderNode()) {
+        webkit_settings_set_hardware_acceleration_policy(settings,
+                                                         WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    }
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_default_size(GTK_WINDOW(window), 1024, 768);
     g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), NULL);
     GtkWidget* notebook = gtk_notebook_new();
     gtk_container_add(GTK_CONTAINER(window), notebook);
     for (int i = 1; i < argc; ++i) {
-        GtkWidget* view = webkit_web_view_new();
-        g_signal_connect(view, "load-changed", G_CALLBACK(OnLoadChanged), NULL);
-        gtk_notebook_append_page(GTK_NOTEBOOK(notebook), view, NULL);
-        webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), argv[i]);
+        AddView(GTK_NOTEBOOK(notebook), argv[i]);
     }
+    GIOChannel* input = g_io_channel_unix_new(0);
+    g_io_add_watch(input, G_IO_IN | G_IO_HUP, OnCommand, notebook);
     gtk_widget_show_all(window);
     gtk_main();
     return 0;

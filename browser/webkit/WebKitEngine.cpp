@@ -2,10 +2,10 @@
 
 #include <webkit2/webkit2.h>
 
-#include <array>
 #include <cstdlib>
 
 #include "browser/BrowserSettings.h"
+#include "browser/SandboxProbe.h"
 #include "browser/webkit/Download.h"
 #include "browser/webkit/StartPage.h"
 #include "platform/DiagLog.h"
@@ -15,37 +15,6 @@ namespace browser {
 namespace {
 
 constexpr const char* kScheme = "tabrino";
-
-// The sandbox only works where bubblewrap can make its namespaces; WebKit would fail every
-// web process otherwise, so try one tiny sandbox first.
-bool BubblewrapWorks() {
-    g_autofree gchar* bwrap = g_find_program_in_path("bwrap");
-    g_autofree gchar* proxy = g_find_program_in_path("xdg-dbus-proxy");
-    if (bwrap == nullptr || proxy == nullptr) {
-        return false;
-    }
-    std::array<const gchar*, 16> argv = {bwrap,
-                                         "--ro-bind",
-                                         "/",
-                                         "/",
-                                         "--dev",
-                                         "/dev",
-                                         "--proc",
-                                         "/proc",
-                                         "--unshare-pid",
-                                         "--unshare-ipc",
-                                         "--unshare-uts",
-                                         "--unshare-net",
-                                         "--die-with-parent",
-                                         "true",
-                                         nullptr};
-    gint status = -1;
-    const gboolean spawned = g_spawn_sync(
-        nullptr, const_cast<gchar**>(argv.data()), nullptr,
-        static_cast<GSpawnFlags>(G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL), nullptr,
-        nullptr, nullptr, nullptr, &status, nullptr);
-    return spawned && g_spawn_check_wait_status(status, nullptr);
-}
 
 // Without a session bus there is no accessibility bus either; a sandboxed web process would
 // complain on every start that it cannot reach one, so tell it there is none.
@@ -124,11 +93,15 @@ WebKitEngine::WebKitEngine(Key) {
         g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data,
                      "process-swap-on-cross-site-navigation-enabled", TRUE, nullptr)));
 
-    // Before the first web process starts, or it has no effect.
-    const bool sandboxed = BubblewrapWorks();
-    webkit_web_context_set_sandbox_enabled(context.get(), sandboxed);
-    platform::DiagLog::Write("engine-profile", {{"data", dataDir}, {"cache", cacheDir}},
-                             {{"sandbox", sandboxed ? 1 : 0}});
+    // Before the first web process starts, or it has no effect. The sandbox only works where
+    // bubblewrap can make its namespaces; WebKit would fail every web process otherwise.
+    const SandboxDecision sandbox = SandboxAnswer();
+    webkit_web_context_set_sandbox_enabled(context.get(), sandbox.works);
+    platform::DiagLog::Write("engine-profile",
+                             {{"data", dataDir},
+                              {"cache", cacheDir},
+                              {"sandbox-probe", sandbox.startedAhead ? "ahead" : "inline"}},
+                             {{"sandbox", sandbox.works ? 1 : 0}});
 
     WebKitCookieManager* const cookies = webkit_web_context_get_cookie_manager(context.get());
     const std::string cookieFile = dataDir + "/cookies.sqlite";

@@ -145,7 +145,7 @@ class _Handler(http.server.BaseHTTPRequestHandler):
 
 
 class PageServer:
-    """HTTP on 127.0.0.1 (or another loopback address) with a port the OS picks, serving a
+    """HTTP on a loopback address (127.0.0.1 unless told) with a port the OS picks, serving a
     table of pages."""
 
     def __init__(self, pages=None, host="127.0.0.1"):
