@@ -16,8 +16,15 @@ using platform::DiagLog;
 
 namespace {
 
+constexpr int kSessionIntervalMs = 1000;
+
 platform::SessionPage PageRecord(const CIEView& page) {
-    return platform::SessionPage{page.GetControl()->GetLocationURL(), page.GetTitle(), {}};
+    const browser::BrowserControl& control = *page.GetControl();
+    std::string history = control.GetHistoryState();
+    if (history.size() > platform::kMaxHistoryStateBytes) {
+        history.clear();
+    }
+    return platform::SessionPage{control.GetLocationURL(), page.GetTitle(), std::move(history)};
 }
 
 std::string RectText(const wxRect& rect) {
@@ -33,6 +40,11 @@ void CMainFrame::BindSessionCommands() {
     Bind(
         wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) { event.Enable(CanReopenClosedPage()); },
         res::ID_REOPEN_CLOSED_PAGE);
+    sessionTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+        if (sessionChanged) {
+            StoreSession(false);
+        }
+    });
 }
 
 platform::Session CMainFrame::CurrentSession() const {
@@ -51,9 +63,17 @@ void CMainFrame::StoreSession(bool now) {
     if (session == nullptr || tabs == nullptr) {
         return;
     }
+    if (!now && sessionTimer.IsRunning()) {
+        sessionChanged = true;
+        return;
+    }
     session->Update(CurrentSession());
+    sessionChanged = false;
     if (now) {
         session->FlushNow();
+    }
+    if (!sessionTimer.IsRunning()) {
+        sessionTimer.StartOnce(kSessionIntervalMs);
     }
 }
 
@@ -74,7 +94,7 @@ void CMainFrame::ReopenClosedPage() {
         return;
     }
     if (CIEView* const reopened = tabs->Open(true)) {
-        reopened->NavigateTo(page->url);
+        reopened->Restore(page->url, page->history);
     }
     StoreSession(true);
 }
@@ -135,7 +155,7 @@ void CMainFrame::RestorePages(const platform::Session& restored) {
     for (std::size_t index = 0; index < restored.pages.size(); ++index) {
         CIEView* const page = index == 0 && reuse ? tabs->GetPage(0) : tabs->Open(false);
         if (page != nullptr) {
-            page->NavigateTo(restored.pages[index].url);
+            page->Restore(restored.pages[index].url, restored.pages[index].history);
         }
     }
     tabs->Activate(first + static_cast<int>(restored.active));
