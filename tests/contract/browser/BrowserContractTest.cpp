@@ -348,32 +348,41 @@ TEST_P(BrowserContract, NewWindowWithoutTargetIsDropped) {
 TEST_P(BrowserContract, HistoryStateBringsBackTheListInANewControl) {
     const auto first = engine->AddPage("/first", Titled("First"));
     const auto second = engine->AddPage("/second", Titled("Second"));
-    EventRecorder before;
-    const auto original = Make(before);
+    EventRecorder earlier;
+    const auto original = Make(earlier);
     EXPECT_EQ(original->GetHistoryState(), "") << "nothing shown, nothing to keep";
     original->Navigate2(first);
-    ASSERT_TRUE(WaitForDocument(before, first, "First"));
+    ASSERT_TRUE(WaitForDocument(earlier, first, "First"));
     original->Navigate2(second);
-    ASSERT_TRUE(WaitForDocument(before, second, "Second"));
+    ASSERT_TRUE(WaitForDocument(earlier, second, "Second"));
     const std::string state = original->GetHistoryState();
     ASSERT_FALSE(state.empty());
 
-    EventRecorder recorder;
-    const auto restored = Make(recorder);
-    // As a new page does first.
-    restored->GoHome();
-    ASSERT_TRUE(restored->RestoreHistoryState(state));
-    ASSERT_TRUE(WaitForDocument(recorder, second, "Second"))
-        << ::testing::PrintToString(recorder.log);
-    EXPECT_TRUE(recorder.Saw(Back(true))) << ::testing::PrintToString(recorder.log);
-    EXPECT_EQ(restored->GetLocationURL(), second);
+    const auto shownFirst = engine->AddPage("/before", Titled("Before"));
+    // A new page has started on its start page; a page kept open has shown one.
+    for (const bool shown : {false, true}) {
+        SCOPED_TRACE(shown ? "after a page it showed" : "while its start page loads");
+        EventRecorder recorder;
+        const auto restored = Make(recorder);
+        if (shown) {
+            restored->Navigate2(shownFirst);
+            ASSERT_TRUE(WaitForDocument(recorder, shownFirst, "Before"));
+        } else {
+            restored->GoHome();
+        }
+        ASSERT_TRUE(restored->RestoreHistoryState(state));
+        ASSERT_TRUE(WaitForDocument(recorder, second, "Second"))
+            << ::testing::PrintToString(recorder.log);
+        EXPECT_TRUE(recorder.Saw(Back(true))) << ::testing::PrintToString(recorder.log);
+        EXPECT_EQ(restored->GetLocationURL(), second);
 
-    recorder.log.clear();
-    restored->GoBack();
-    ASSERT_TRUE(WaitForDocument(recorder, first, "First"));
-    EXPECT_EQ(recorder.Only(kOrdered), (Lines{Forward(true), Back(false), Before(first),
-                                              Navigated(first), Completed(first)}))
-        << "the start page the control began with is not in the restored list";
+        recorder.log.clear();
+        restored->GoBack();
+        ASSERT_TRUE(WaitForDocument(recorder, first, "First"));
+        EXPECT_EQ(recorder.Only(kOrdered), (Lines{Forward(true), Back(false), Before(first),
+                                                  Navigated(first), Completed(first)}))
+            << "what the control showed before is not in the restored list";
+    }
 }
 
 // A state whose entries are the three pages, the middle one current: one entry behind, one
