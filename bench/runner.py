@@ -5,6 +5,7 @@ Figures are printed, never judged: the ratios to the bare program are what to wa
 """
 
 import argparse
+import base64
 import os
 import shutil
 import statistics
@@ -60,9 +61,11 @@ class Bench:
 class TabrinoRun:
     """One Tabrino process with its diagnostic log; hand-offs go through further starts."""
 
-    def __init__(self, bench):
+    def __init__(self, bench, before_start=None):
         self.bench = bench
         self.env = bench.fresh_env()
+        if before_start:
+            before_start(self.env)
         self.env["TABRINO_DIAG_LOG"] = os.path.join(self.env["HOME"], "diag.jsonl")
         self.log = harness.DiagLog(self.env["TABRINO_DIAG_LOG"])
         self.started = time.monotonic()
@@ -230,6 +233,52 @@ def measure_memory(bench, programs, pages):
     return figures, handoffs
 
 
+SESSION_TABS = 20
+
+
+def write_orphan_session(env, tabs=SESSION_TABS):
+    """A session file of `tabs` pages, each with a back/forward state of a few KB, left by a
+    process that is gone: the next start finds it and offers it."""
+    owner = subprocess.Popen(["true"])
+    owner.wait()
+    with open("/proc/sys/kernel/random/boot_id", encoding="ascii") as f:
+        boot = f.read().strip()
+    lines = ["tabrino-session 1", f"owner\t{owner.pid}\t1\t{boot}", f"active\t{tabs - 1}"]
+    for n in range(tabs):
+        history = base64.b64encode(os.urandom(3000)).decode()
+        lines.append(f"page\thttp://127.0.0.1:9/page-{n}.html\tPage {n}\t{history}")
+    lines.append(f"end\t{tabs}\t0")
+    sessions = os.path.join(env["XDG_DATA_HOME"], "Zentrop", "Tabrino", "sessions")
+    os.makedirs(sessions, mode=0o700)
+    with open(os.path.join(sessions, f"{owner.pid}-0123456789abcdef.session"), "w",
+              encoding="ascii") as f:
+        f.write("\n".join(lines) + "\n")
+
+
+def measure_session_start(bench):
+    """Tabrino's start to its first page loaded without a session file and with an orphaned
+    one of SESSION_TABS tabs, interleaved; the orphaned runs must have offered it."""
+    times = {"none": [], "orphan": []}
+    for _ in range(bench.options.runs):
+        for kind in times:
+            run = TabrinoRun(bench, write_orphan_session if kind == "orphan" else None)
+            times[kind].append(run.wait_first_page())
+            if kind == "orphan":
+                run.log.wait("session-offer", pages=SESSION_TABS)
+            run.stop()
+    return times
+
+
+def print_session_start(times):
+    def figure(values):
+        return (f"{statistics.median(values):.3f} s "
+                f"({min(values):.3f}-{max(values):.3f})")
+    ratio = statistics.median(times["orphan"]) / statistics.median(times["none"])
+    print(f"start to first page loaded, median (min-max) of {len(times['none'])}: "
+          f"no session {figure(times['none'])}, {SESSION_TABS}-tab orphaned session "
+          f"{figure(times['orphan'])}, ratio {ratio:.3f}")
+
+
 def print_table(programs, rows):
     others = [p for p in programs if p != "bare"]
     header = ["figure"] + programs + [f"{p}/bare" for p in others]
@@ -269,6 +318,7 @@ def main():
     try:
         start = measure_start(bench, programs)
         memory, handoffs = measure_memory(bench, programs, options.pages)
+        session_start = measure_session_start(bench)
         if options.favorites_menu:
             subprocess.run([options.favorites_menu], env=bench.fresh_env(), check=False)
         if options.bookmark_import:
@@ -299,6 +349,7 @@ def main():
     else:
         rows.append(("hand-off", {"Tabrino": None}, 0))
     print_table(programs, rows)
+    print_session_start(session_start)
 
 
 if __name__ == "__main__":
