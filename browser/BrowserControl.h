@@ -112,8 +112,8 @@ class HistoryStateFacet {
     // when the page has none.
     virtual std::string GetHistoryState() const = 0;
     // Takes the back/forward list of state and loads its current entry. False, the page left
-    // as it was, for bytes the control cannot read or a list holding an entry that a typed
-    // address would not bring back: the caller then loads the page's address instead.
+    // as it was, for bytes the control cannot read or a list holding an entry a restored page
+    // may not open (script, local files, inline data): the caller then loads the address.
     virtual bool RestoreHistoryState(const std::string& state) = 0;
 };
 
