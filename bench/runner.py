@@ -12,6 +12,7 @@ line in FIGURES.
 """
 
 import argparse
+import base64
 import itertools
 import os
 import shutil
@@ -99,10 +100,12 @@ class Bench:
 class TabrinoRun:
     """One Tabrino window with its diagnostic log; further pages come through hand-offs."""
 
-    def __init__(self, bench, binary, urls):
+    def __init__(self, bench, binary, urls, before_start=None):
         self.bench = bench
         self.binary = binary
         self.env = bench.fresh_env()
+        if before_start:
+            before_start(self.env)
         self.env["TABRINO_DIAG_LOG"] = os.path.join(self.env["HOME"], "diag.jsonl")
         self.log = harness.DiagLog(self.env["TABRINO_DIAG_LOG"])
         self.handoffs = []
@@ -350,7 +353,59 @@ def open_close_cycles(bench, programs):
             f"{label}: web processes after": {n: [s[2] for s in v] for n, v in samples.items()}}
 
 
-FIGURES = [start_to_onload, one_page, same_site_pages, cross_site_pages, open_close_cycles]
+SESSION_TABS = 20
+
+
+def write_orphan_session(env, tabs=SESSION_TABS):
+    """A session file of `tabs` pages, each with a back/forward state of a few KB, left by a
+    process that is gone: the next start finds it and offers it."""
+    owner = subprocess.Popen(["true"])
+    owner.wait()
+    with open("/proc/sys/kernel/random/boot_id", encoding="ascii") as f:
+        boot = f.read().strip()
+    lines = ["tabrino-session 1", f"owner\t{owner.pid}\t1\t{boot}", f"active\t{tabs - 1}"]
+    for n in range(tabs):
+        history = base64.b64encode(os.urandom(3000)).decode()
+        lines.append(f"page\thttp://127.0.0.1:9/page-{n}.html\tPage {n}\t{history}")
+    lines.append(f"end\t{tabs}\t0")
+    sessions = os.path.join(env["XDG_DATA_HOME"], "Zentrop", "Tabrino", "sessions")
+    os.makedirs(sessions, mode=0o700)
+    with open(os.path.join(sessions, f"{owner.pid}-0123456789abcdef.session"), "w",
+              encoding="ascii") as f:
+        f.write("\n".join(lines) + "\n")
+
+
+def start_with_orphaned_session(bench, programs):
+    """Tabrino's start to onload without a session file and with an orphaned one of
+    SESSION_TABS tabs, interleaved; the orphaned runs must have offered it."""
+    tabrinos = [p for p in programs if p.kind == "tabrino"]
+    times = {(p.name, orphan): [] for p in tabrinos for orphan in (False, True)}
+    for _ in range(bench.options.runs):
+        for program in tabrinos:
+            for orphan in (False, True):
+                url, page_id = bench.page()
+                started = time.monotonic()
+                run = TabrinoRun(bench, program.binary, [url],
+                                 write_orphan_session if orphan else None)
+                try:
+                    bench.wait_loaded([page_id], f"{program.name}'s first page")
+                    times[program.name, orphan].append(bench.beacon_time(page_id) - started)
+                    if orphan:
+                        run.log.wait("session-offer", pages=SESSION_TABS)
+                finally:
+                    run.stop()
+    label = f"start to onload with a {SESSION_TABS}-tab orphaned session"
+    return {f"{label}: none, ms": {p.name: [1000 * t for t in times[p.name, False]]
+                                   for p in tabrinos},
+            f"{label}: with, ms": {p.name: [1000 * t for t in times[p.name, True]]
+                                   for p in tabrinos},
+            f"{label}: with / none": {
+                p.name: [statistics.median(times[p.name, True]) /
+                         statistics.median(times[p.name, False])] for p in tabrinos}}
+
+
+FIGURES = [start_to_onload, start_with_orphaned_session, one_page, same_site_pages,
+           cross_site_pages, open_close_cycles]
 
 
 # ---------------------------------------------------------------------------------------------

@@ -112,13 +112,26 @@ class DocumentFacet {
     virtual void GetDocumentSource(std::function<void(std::optional<std::string>)> done) = 0;
 };
 
+class HistoryStateFacet {
+  public:
+    virtual ~HistoryStateFacet() = default;
+    // The page's back/forward list as opaque bytes for a later RestoreHistoryState; empty
+    // when the page has none.
+    virtual std::string GetHistoryState() const = 0;
+    // Takes the back/forward list of state and loads its current entry. False, the page left
+    // as it was, for bytes the control cannot read or a list holding an entry a restored page
+    // may not open (script, local files, inline data): the caller then loads the address.
+    virtual bool RestoreHistoryState(const std::string& state) = 0;
+};
+
 // One embedded browser. Every page owns exactly one.
 class BrowserControl : public NavigationFacet,
                        public TextSizeFacet,
                        public EditingFacet,
                        public FindFacet,
                        public OutputFacet,
-                       public DocumentFacet {
+                       public DocumentFacet,
+                       public HistoryStateFacet {
   public:
     // The window that shows the page; a child of the parent given at creation.
     virtual wxWindow* GetWindow() = 0;

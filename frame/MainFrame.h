@@ -3,6 +3,7 @@
 #include <wx/bitmap.h>
 #include <wx/fdrepdlg.h>
 #include <wx/frame.h>
+#include <wx/timer.h>
 
 #include <functional>
 #include <memory>
@@ -151,6 +152,8 @@ class CMainFrame : public wxFrame, public PageHost, public platform::RendezvousH
     void BindSessionCommands();
     platform::Session CurrentSession() const;
     // Hands the pages to the session file; now: written without waiting for the interval.
+    // Otherwise the pages are read (their back/forward lists from the engine) at most once an
+    // interval, the changes meanwhile taken together at its end.
     void StoreSession(bool now);
     void RememberClosedPage(const CIEView& page);
     void OnRestoreAnswer(bool restore);
@@ -237,6 +240,8 @@ class CMainFrame : public wxFrame, public PageHost, public platform::RendezvousH
     std::vector<platform::Orphan> orphans;
     bool reuseFirstPage = false;
     wxInfoBarGeneric* restoreBar = nullptr;
+    wxTimer sessionTimer;
+    bool sessionChanged = false;
 
     DownloadsWindow* downloadsWindow = nullptr;
     int downloadsToken = 0;

@@ -17,8 +17,15 @@ using platform::DiagLog;
 
 namespace {
 
+constexpr int kSessionIntervalMs = 1000;
+
 platform::SessionPage PageRecord(const CIEView& page) {
-    return platform::SessionPage{page.GetControl()->GetLocationURL(), page.GetTitle(), {}};
+    const browser::BrowserControl& control = *page.GetControl();
+    std::string history = control.GetHistoryState();
+    if (history.size() > platform::kMaxHistoryStateBytes) {
+        history.clear();
+    }
+    return platform::SessionPage{control.GetLocationURL(), page.GetTitle(), std::move(history)};
 }
 
 std::string RectText(const wxRect& rect) {
@@ -34,6 +41,11 @@ void CMainFrame::BindSessionCommands() {
     Bind(
         wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) { event.Enable(CanReopenClosedPage()); },
         res::ID_REOPEN_CLOSED_PAGE);
+    sessionTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+        if (sessionChanged) {
+            StoreSession(false);
+        }
+    });
 }
 
 platform::Session CMainFrame::CurrentSession() const {
@@ -52,9 +64,17 @@ void CMainFrame::StoreSession(bool now) {
     if (session == nullptr || tabs == nullptr) {
         return;
     }
+    if (!now && sessionTimer.IsRunning()) {
+        sessionChanged = true;
+        return;
+    }
     session->Update(CurrentSession());
+    sessionChanged = false;
     if (now) {
         session->FlushNow();
+    }
+    if (!sessionTimer.IsRunning()) {
+        sessionTimer.StartOnce(kSessionIntervalMs);
     }
 }
 
@@ -74,7 +94,7 @@ void CMainFrame::ReopenClosedPage() {
     if (!page || tabs == nullptr) {
         return;
     }
-    OpenPageAt(page->url, [this] { return tabs->Open(true); });
+    OpenPageWithHistory(page->url, page->history, [this] { return tabs->Open(true); });
     StoreSession(true);
 }
 
@@ -132,13 +152,13 @@ void CMainFrame::RestorePages(const platform::Session& restored) {
     const bool reuse = reuseFirstPage && tabs->GetCount() == 1;
     const int first = reuse ? 0 : tabs->GetCount();
     for (std::size_t index = 0; index < restored.pages.size(); ++index) {
-        const std::string& url = restored.pages[index].url;
+        const platform::SessionPage& page = restored.pages[index];
         if (index == 0 && reuse) {
-            if (CIEView* const page = tabs->GetPage(0)) {
-                page->NavigateTo(url);
+            if (CIEView* const first = tabs->GetPage(0)) {
+                first->Restore(page.url, page.history);
             }
         } else {
-            OpenPageAt(url, [this] { return tabs->Open(false); });
+            OpenPageWithHistory(page.url, page.history, [this] { return tabs->Open(false); });
         }
     }
     tabs->Activate(first + static_cast<int>(restored.active));

@@ -49,6 +49,15 @@ void CIEView::NavigateTo(const std::string& url) {
     control->Navigate2(url);
 }
 
+void CIEView::Restore(const std::string& url, const std::string& history) {
+    const bool withHistory = !history.empty() && control->RestoreHistoryState(history);
+    const char* const kept = withHistory ? "kept" : history.empty() ? "none" : "refused";
+    DiagLog::Write("page-restored", {{"url", url}, {"history", kept}}, {{"page", serial}});
+    if (!withHistory) {
+        NavigateTo(url);
+    }
+}
+
 void CIEView::NavigateToTyped(const std::string& text) {
     typedNavigation = true;
     NavigateTo(text);

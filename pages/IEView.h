@@ -18,6 +18,9 @@ class CIEView : public CView, public browser::BrowserEvents {
     ~CIEView() override;
 
     void NavigateTo(const std::string& url);
+    // Brings back a page kept before: its back/forward list when history holds one the control
+    // takes, else the page at url alone.
+    void Restore(const std::string& url, const std::string& history);
     // As NavigateTo, for text the user typed: where it leads is kept as a typed address.
     void NavigateToTyped(const std::string& text);
     std::string GetTitle() const { return title; }

@@ -18,3 +18,15 @@ CIEView* OpenPageAt(const std::string& url, const std::function<CIEView*()>& ope
     page->NavigateTo(url);
     return page;
 }
+
+CIEView* OpenPageWithHistory(const std::string& url, const std::string& history,
+                             const std::function<CIEView*()>& open) {
+    if (history.empty()) {
+        return OpenPageAt(url, open);
+    }
+    CIEView* const page = open();
+    if (page != nullptr) {
+        page->Restore(url, history);
+    }
+    return page;
+}

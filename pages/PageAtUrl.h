@@ -9,3 +9,8 @@ class CIEView;
 // control is made, beside the pages of the same site where it may, and the page adopts it
 // rather than loading its home page first. Null when open() made no page.
 CIEView* OpenPageAt(const std::string& url, const std::function<CIEView*()>& open);
+
+// The same for a page that comes back: with its back/forward list when it has one the engine
+// takes, else at url as above.
+CIEView* OpenPageWithHistory(const std::string& url, const std::string& history,
+                             const std::function<CIEView*()>& open);

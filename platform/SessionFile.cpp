@@ -58,6 +58,14 @@ std::string NormalTitle(std::string_view text) {
     return title;
 }
 
+SessionPage Normal(SessionPage page) {
+    page.title = NormalTitle(page.title);
+    if (page.history.size() > kMaxHistoryStateBytes) {
+        page.history.clear();
+    }
+    return page;
+}
+
 std::string EscapeTitle(std::string_view title) {
     std::string out;
     for (const char c : title) {
@@ -245,7 +253,8 @@ std::optional<SessionPage> ParsePage(std::string_view kind,
     }
     auto title = UnescapeTitle(fields[2]);
     auto history = Base64Decode(fields[3]);
-    if (!title || !history || NormalTitle(*title) != *title) {
+    if (!title || !history || NormalTitle(*title) != *title ||
+        history->size() > kMaxHistoryStateBytes) {
         return std::nullopt;
     }
     return SessionPage{std::string(fields[1]), std::move(*title), std::move(*history)};
@@ -353,8 +362,7 @@ Session Restorable(Session session) {
             active = pages.size();
         }
         if (IsRestorableUrl(session.pages[at].url)) {
-            pages.push_back(std::move(session.pages[at]));
-            pages.back().title = NormalTitle(pages.back().title);
+            pages.push_back(Normal(std::move(session.pages[at])));
         }
     }
     session.active = pages.empty() ? 0 : std::min(active, pages.size() - 1);
@@ -363,8 +371,7 @@ Session Restorable(Session session) {
     std::vector<SessionPage> closed;
     for (auto& page : session.closed) {
         if (IsRestorableUrl(page.url)) {
-            closed.push_back(std::move(page));
-            closed.back().title = NormalTitle(closed.back().title);
+            closed.push_back(Normal(std::move(page)));
         }
     }
     const std::size_t dropped = closed.size() - std::min(closed.size(), kMaxClosedPages);

@@ -43,6 +43,8 @@ inline constexpr std::size_t kMaxSessionPages = 500;
 inline constexpr std::size_t kMaxClosedPages = 20;
 inline constexpr std::size_t kMaxSessionUrlBytes = 8192;
 inline constexpr std::size_t kMaxSessionTitleBytes = 1024;
+// A page's back/forward state past this is left out: the page comes back without its history.
+inline constexpr std::size_t kMaxHistoryStateBytes = 256 << 10;
 
 // Only web pages, the blank page and the start page come back: a restored tab must never
 // run script from a stored URL (javascript:, data:) or open a local file on its own (file:).
@@ -50,7 +52,8 @@ bool IsRestorableUrl(std::string_view url);
 
 // The session as it will be stored: pages that cannot be restored are left out (the active
 // index follows its page, or the next one kept), at most kMaxSessionPages pages and
-// kMaxClosedPages closed ones (the newest), titles made valid UTF-8 and cut to their bound.
+// kMaxClosedPages closed ones (the newest), titles made valid UTF-8 and cut to their bound,
+// back/forward states past kMaxHistoryStateBytes dropped.
 Session Restorable(Session session);
 
 // The text of a session file. What the encoder writes is exactly what the decoder accepts:

@@ -6,15 +6,32 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <string_view>
+#include <vector>
 
 #include "browser/BrowserSettings.h"
 #include "browser/OwnPageTitles.h"
 #include "browser/TextSize.h"
 #include "browser/TypedText.h"
+#include "platform/SessionFile.h"
 #include "platform/UrlText.h"
 
 namespace browser {
-namespace {}  // namespace
+namespace {
+
+constexpr std::string_view kHistoryHeader = "fake-history 1\n";
+
+std::vector<std::string> Lines(std::string_view text) {
+    std::vector<std::string> lines;
+    while (!text.empty()) {
+        const auto newline = text.find('\n');
+        lines.emplace_back(text.substr(0, newline));
+        text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
+    }
+    return lines;
+}
+
+}  // namespace
 
 FakeBrowserControl::FakeBrowserControl(wxWindow* parent, BrowserEvents& events,
                                        std::shared_ptr<const FakeSite> site,
@@ -158,6 +175,43 @@ void FakeBrowserControl::GetDocumentSource(std::function<void(std::optional<std:
 void FakeBrowserControl::SetRegisterAsBrowser(bool on) {
     calls.push_back(std::string("SetRegisterAsBrowser ") + (on ? "on" : "off"));
     registeredAsBrowser = on;
+}
+
+std::string FakeBrowserControl::GetHistoryState() const {
+    if (historyIndex < 0) {
+        return {};
+    }
+    std::string state(kHistoryHeader);
+    state += std::to_string(historyIndex) + "\n";
+    for (const auto& url : history) {
+        state += url + "\n";
+    }
+    return state + "end\n";
+}
+
+bool FakeBrowserControl::RestoreHistoryState(const std::string& state) {
+    calls.emplace_back("RestoreHistoryState");
+    prepared.Forget();
+    if (!state.starts_with(kHistoryHeader) || !state.ends_with("\nend\n")) {
+        return false;
+    }
+    auto lines = Lines(std::string_view(state).substr(kHistoryHeader.size()));
+    lines.pop_back();
+    if (lines.size() < 2 || lines[0].empty() || lines[0].size() > 6 ||
+        !std::all_of(lines[0].begin(), lines[0].end(),
+                     [](unsigned char c) { return std::isdigit(c) != 0; })) {
+        return false;
+    }
+    const std::size_t index = std::stoul(lines[0]);
+    lines.erase(lines.begin());
+    if (index >= lines.size() ||
+        !std::all_of(lines.begin(), lines.end(), platform::IsRestorableUrl)) {
+        return false;
+    }
+    history = std::move(lines);
+    historyIndex = static_cast<int>(index);
+    StartLoad(history[index], LoadKind::History, static_cast<int>(index));
+    return true;
 }
 
 std::vector<std::string> FakeBrowserControl::BackList() const {

@@ -58,6 +58,11 @@ class FakeBrowserControl : public BrowserControl {
     // The shown page's text; nullopt without a document.
     void GetDocumentSource(std::function<void(std::optional<std::string>)> done) override;
 
+    // The back/forward list as text: a header, the current entry's index, one address a line,
+    // an end line.
+    std::string GetHistoryState() const override;
+    bool RestoreHistoryState(const std::string& state) override;
+
     void SetRegisterAsBrowser(bool on) override;
     bool GetRegisterAsBrowser() const override { return registeredAsBrowser; }
 

@@ -7,6 +7,7 @@
 #include "browser/TextSize.h"
 #include "browser/TypedText.h"
 #include "browser/webkit/EngineView.h"
+#include "browser/webkit/HistoryState.h"
 #include "browser/webkit/WebKitEngine.h"
 
 namespace browser {
@@ -254,6 +255,15 @@ void WebKitControl::GetDocumentSource(std::function<void(std::optional<std::stri
         return;
     }
     view->GetDocumentSource(std::move(done));
+}
+
+std::string WebKitControl::GetHistoryState() const {
+    return view ? SaveHistoryState(view->View()) : std::string();
+}
+
+bool WebKitControl::RestoreHistoryState(const std::string& state) {
+    prepared.Forget();
+    return view && browser::RestoreHistoryState(view->View(), state);
 }
 
 void WebKitControl::RunScript(const std::string& script) {

@@ -58,6 +58,9 @@ class WebKitControl : public BrowserControl {
     std::string GetDocumentTitle() const override;
     void GetDocumentSource(std::function<void(std::optional<std::string>)> done) override;
 
+    std::string GetHistoryState() const override;
+    bool RestoreHistoryState(const std::string& state) override;
+
     void SetRegisterAsBrowser(bool on) override { registeredAsBrowser = on; }
     bool GetRegisterAsBrowser() const override { return registeredAsBrowser; }
 

@@ -1,16 +1,39 @@
 """The window's pages outlive a run that ends without closing it: the next start offers them
 back; a closed page comes back with a key."""
 
+import base64
 import glob
 import os
+import random
 import subprocess
 
 import harness
 
 PATHS = ["/a.html", "/a.html?two", "/b.html"]
+# Pages whose whole view is a link, so that a click in the page follows it in the same tab.
+LINKS = {"/to-a.html": "/a.html", "/to-b.html": "/b.html"}
+
+
+def stored_pages(path):
+    """The (url, history bytes) of each tab in a session file, nothing while it is unreadable."""
+    try:
+        with open(path, encoding="utf-8") as f:
+            lines = f.read().splitlines()
+    except (OSError, UnicodeDecodeError):
+        return []
+    if not lines or lines[-1].split("\t")[0] != "end":
+        return []
+    return [(fields[1], base64.b64decode(fields[3]))
+            for fields in (line.split("\t") for line in lines) if fields[0] == "page"]
 
 
 class SessionTest(harness.E2ETestCase):
+    def setUp(self):
+        super().setUp()
+        for path, target in LINKS.items():
+            self.server.pages[path] = harness.html_page(
+                "Link", f"<a href='{target}' style='{harness.FULL_VIEW}'>go</a>")
+
     def sessions_dir(self):
         return os.path.join(self.x.env["XDG_DATA_HOME"], "Zentrop", "Tabrino", "sessions")
 
@@ -112,3 +135,158 @@ class SessionTest(harness.E2ETestCase):
             program.log.wait("document-complete", page=3, url=b)
             self.x.wait_for_window_name(lambda name: name == "Page B - Tabrino",
                                         watch=program.check_running)
+
+    def accept_offer(self, program, pages):
+        """Restores the offered pages, clicking until the window takes the click."""
+        offer = program.log.wait("session-offer", pages=pages)
+        program.log.wait("document-complete", page=1)
+
+        def answered():
+            self.click(offer["restore"])
+            try:
+                return program.log.wait("session-answer", timeout=2, answer="restore")
+            except harness.WaitTimeout:
+                return None
+        harness.wait_for(answered, what="the restore offer to take the click")
+
+    def follow_link(self, program, page, link):
+        """The page shows link's page and then, by a click, its target: two entries."""
+        program.log.wait("document-complete", page=page, url=self.server.url(link))
+        self.click_page_centre()
+        program.log.wait("document-complete", page=page, url=self.server.url(LINKS[link]))
+
+    def wait_stored(self, program, urls):
+        """The program's session file holds exactly these tabs, each with its history."""
+        def stored():
+            files = self.files_of(program)
+            pages = stored_pages(files[0]) if len(files) == 1 else []
+            return [u for u, history in pages if history] == urls and len(pages) == len(urls)
+        harness.wait_for(stored, what=f"the tabs {urls} with their histories on disk")
+        return stored_pages(self.files_of(program)[0])
+
+    def back(self, program, page, to):
+        """Back in the active page, which is page, leads to the page at url to."""
+        shown = program.log.find("document-complete", page=page)[-1]
+        self.click_page_centre()
+        self.keys("alt+Left")
+        program.log.wait("document-complete", page=page, url=to, after=shown)
+
+    def test_reopened_page_comes_back_with_its_history(self):
+        to_b, b = self.server.url("/to-b.html"), self.server.url("/b.html")
+        with self.running(to_b) as program:
+            self.follow_link(program, 1, "/to-b.html")
+            self.x.wait_for_window_name(lambda name: name == "Page B - Tabrino",
+                                        watch=program.check_running)
+            # The only page: a blank one takes its place, and it still counts as closed.
+            self.keys("ctrl+F4")
+            program.log.wait("page-created", page=2)
+            self.keys("ctrl+shift+t")
+            restored = program.log.wait("page-restored", page=3)
+            self.assertEqual((restored["url"], restored["history"]), (b, "kept"))
+            program.log.wait("document-complete", page=3, url=b)
+            self.x.wait_for_window_name(lambda name: name == "Page B - Tabrino",
+                                        watch=program.check_running)
+            self.back(program, 3, to_b)
+            self.x.wait_for_window_name(lambda name: name == "Link - Tabrino",
+                                        watch=program.check_running)
+
+    def test_killed_window_restores_each_tab_with_its_history(self):
+        to_b, to_a = self.server.url("/to-b.html"), self.server.url("/to-a.html")
+        b, a = self.server.url("/b.html"), self.server.url("/a.html")
+        first = self.start_and_wait_ready(to_b)
+        self.follow_link(first, 1, "/to-b.html")
+        self.hand_over(to_a)
+        self.follow_link(first, 2, "/to-a.html")
+        self.wait_stored(first, [b, a])
+        self.crash(first)
+
+        second = self.start_and_wait_ready()
+        self.accept_offer(second, 2)
+        restored = [second.log.wait("page-restored", url=url) for url in (b, a)]
+        self.assertEqual([r["history"] for r in restored], ["kept", "kept"])
+        pages = [r["page"] for r in restored]
+        for page, url in zip(pages, (b, a)):
+            second.log.wait("document-complete", page=page, url=url)
+        # The active tab was the last one; then the first, by its key.
+        self.x.wait_for_window_name(lambda name: name == "Page A - Tabrino",
+                                    watch=second.check_running)
+        self.back(second, pages[1], to_a)
+        self.keys("alt+1")
+        self.x.wait_for_window_name(lambda name: name == "Page B - Tabrino",
+                                    watch=second.check_running)
+        self.back(second, pages[0], to_b)
+
+    def test_two_processes_one_killed_offers_only_its_pages(self):
+        a, b = self.server.url("/a.html"), self.server.url("/b.html")
+        first = self.start_and_wait_ready(a)
+        first.log.wait("document-complete", page=1, url=a)
+        self.hand_over(b)
+        first.log.wait("document-complete", page=2, url=b)
+        harness.wait_for(lambda: [u for u, _ in stored_pages(self.files_of(first)[0])] == [a, b],
+                         what="the first window's two tabs on disk")
+        # A start without an address is a window of its own, in a process of its own.
+        second = self.start_and_wait_ready()
+        self.assertEqual(second.log.wait("session-checked")["pages"], 0)
+        second.log.wait("document-complete", page=1, url="tabrino://start/")
+        harness.wait_for(lambda: len(self.files_of(second)) == 1
+                         and [u for u, _ in stored_pages(self.files_of(second)[0])]
+                         == ["tabrino://start/"],
+                         what="the second window's tab on disk")
+        self.crash(first)
+
+        third = self.start_and_wait_ready()
+        self.accept_offer(third, 2)
+        for url in (a, b):
+            third.log.wait("document-complete", url=url)
+        self.assertEqual(self.files_of(first), [])
+        self.assertEqual(len(self.files_of(second)), 1, "the running window keeps its file")
+        self.assertTrue(second.alive())
+
+    def test_hostile_histories_restore_the_pages_alone(self):
+        to_b, b, a = (self.server.url(p) for p in ("/to-b.html", "/b.html", "/a.html"))
+        # A real history of two entries, whose first entry then names a script instead.
+        program = self.start_and_wait_ready(to_b)
+        self.follow_link(program, 1, "/to-b.html")
+        ((_, real),) = self.wait_stored(program, [b])
+        self.crash(program)
+        for left in self.files_of(program):
+            os.remove(left)
+        script = "javascript:document.title='ran'//"
+        script += "x" * (len(to_b) - len(script))
+        self.assertIn(to_b.encode(), real)
+        hostile = real.replace(to_b.encode(), script.encode())
+
+        owner = subprocess.Popen(["true"])
+        owner.wait()
+        with open("/proc/sys/kernel/random/boot_id", encoding="ascii") as f:
+            boot = f.read().strip()
+        junk = random.Random(14).randbytes(700)
+        text = ("tabrino-session 1\n"
+                f"owner\t{owner.pid}\t1\t{boot}\n"
+                "active\t1\n"
+                f"page\t{a}\t\t{base64.b64encode(junk).decode()}\n"
+                f"page\t{b}\t\t{base64.b64encode(hostile).decode()}\n"
+                "end\t2\t0\n")
+        os.makedirs(self.sessions_dir(), mode=0o700, exist_ok=True)
+        path = os.path.join(self.sessions_dir(), f"{owner.pid}-00000000deadbeef.session")
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(text)
+
+        second = self.start_and_wait_ready()
+        self.accept_offer(second, 2)
+        restored = [second.log.wait("page-restored", url=url) for url in (a, b)]
+        self.assertEqual([r["history"] for r in restored], ["refused", "refused"])
+        for page, url in zip((r["page"] for r in restored), (a, b)):
+            second.log.wait("document-complete", page=page, url=url)
+        self.x.wait_for_window_name(lambda name: name == "Page B - Tabrino",
+                                    watch=second.check_running)
+        # Back has no script entry to go to, and the script never ran.
+        self.click_page_centre()
+        self.keys("alt+Left")
+        self.keys("alt+1")
+        self.x.wait_for_window_name(lambda name: name == "Page A - Tabrino",
+                                    watch=second.check_running)
+        self.assertEqual([e["url"] for e in second.log.find("before-navigate")
+                          if not e["url"].startswith(("http:", "tabrino:"))], [])
+        self.assertEqual(second.log.find("title-change", title="ran"), [])
+        second.check_running()

@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "platform/SessionFile.h"
 #include "tests/contract/browser/EventRecorder.h"
 #include "tests/contract/browser/TestEngines.h"
 #include "tests/support/common/WxTestEnvironment.h"
@@ -342,6 +344,141 @@ TEST_P(BrowserContract, NewWindowWithoutTargetIsDropped) {
     EXPECT_FALSE(recorder.Saw(Before(popupUrl)));
     EXPECT_EQ(control->GetLocationURL(), laterUrl);
 }
+
+TEST_P(BrowserContract, HistoryStateBringsBackTheListInANewControl) {
+    const auto first = engine->AddPage("/first", Titled("First"));
+    const auto second = engine->AddPage("/second", Titled("Second"));
+    EventRecorder earlier;
+    const auto original = Make(earlier);
+    EXPECT_EQ(original->GetHistoryState(), "") << "nothing shown, nothing to keep";
+    original->Navigate2(first);
+    ASSERT_TRUE(WaitForDocument(earlier, first, "First"));
+    original->Navigate2(second);
+    ASSERT_TRUE(WaitForDocument(earlier, second, "Second"));
+    const std::string state = original->GetHistoryState();
+    ASSERT_FALSE(state.empty());
+
+    const auto shownFirst = engine->AddPage("/before", Titled("Before"));
+    // A new page has started on its start page; a page kept open has shown one.
+    for (const bool shown : {false, true}) {
+        SCOPED_TRACE(shown ? "after a page it showed" : "while its start page loads");
+        EventRecorder recorder;
+        const auto restored = Make(recorder);
+        if (shown) {
+            restored->Navigate2(shownFirst);
+            ASSERT_TRUE(WaitForDocument(recorder, shownFirst, "Before"));
+        } else {
+            restored->GoHome();
+        }
+        ASSERT_TRUE(restored->RestoreHistoryState(state));
+        ASSERT_TRUE(WaitForDocument(recorder, second, "Second"))
+            << ::testing::PrintToString(recorder.log);
+        EXPECT_TRUE(recorder.Saw(Back(true))) << ::testing::PrintToString(recorder.log);
+        EXPECT_EQ(restored->GetLocationURL(), second);
+
+        recorder.log.clear();
+        restored->GoBack();
+        ASSERT_TRUE(WaitForDocument(recorder, first, "First"));
+        EXPECT_EQ(recorder.Only(kOrdered), (Lines{Forward(true), Back(false), Before(first),
+                                                  Navigated(first), Completed(first)}))
+            << "what the control showed before is not in the restored list";
+    }
+}
+
+// A state whose entries are the three pages, the middle one current: one entry behind, one
+// ahead. The addresses have one length, so that another of that length can take their place
+// in the engine's bytes.
+struct ThreeEntries {
+    std::vector<std::string> urls;
+    std::string state;
+};
+
+class HistoryStateRefusal : public BrowserContract {
+  protected:
+    ThreeEntries Entries() {
+        ThreeEntries entries;
+        EventRecorder recorder;
+        const auto control = Make(recorder);
+        for (const char* path : {"/entry-1", "/entry-2", "/entry-3"}) {
+            entries.urls.push_back(engine->AddPage(path, Titled(path)));
+            control->Navigate2(entries.urls.back());
+            EXPECT_TRUE(WaitForDocument(recorder, entries.urls.back(), path));
+        }
+        control->GoBack();
+        EXPECT_TRUE(WaitForDocument(recorder, entries.urls[1], "/entry-2"));
+        entries.state = control->GetHistoryState();
+        return entries;
+    }
+
+    // Each bad state is refused with the control left on what it showed.
+    void ExpectRefused(const std::vector<std::pair<std::string, std::string>>& cases) {
+        const auto shown = engine->AddPage("/shown", Titled("Shown"));
+        const auto next = engine->AddPage("/next", Titled("Next"));
+        EventRecorder recorder;
+        const auto control = Make(recorder);
+        control->Navigate2(shown);
+        ASSERT_TRUE(WaitForDocument(recorder, shown, "Shown"));
+        const std::string kept = control->GetHistoryState();
+        recorder.log.clear();
+        for (const auto& [name, state] : cases) {
+            EXPECT_FALSE(control->RestoreHistoryState(state)) << name;
+            EXPECT_EQ(control->GetHistoryState(), kept) << name;
+        }
+        // Whatever a refused state had started would show before the next load's events.
+        control->Navigate2(next);
+        ASSERT_TRUE(WaitForDocument(recorder, next, "Next"));
+        EXPECT_EQ(recorder.Only({"BeforeNavigate2", "NavigateComplete2"}),
+                  (Lines{Before(next), Navigated(next)}));
+        EXPECT_EQ(control->GetLocationURL(), next);
+    }
+};
+
+TEST_P(HistoryStateRefusal, RefusesBytesItCannotRead) {
+    const ThreeEntries entries = Entries();
+    ASSERT_FALSE(entries.state.empty());
+    std::vector<std::pair<std::string, std::string>> cases{{"empty", ""}};
+    std::mt19937 random(20240614);
+    for (const std::size_t length : {1, 2, 7, 64, 500, 4096, 70000}) {
+        std::string bytes(length, '\0');
+        for (char& c : bytes) {
+            c = static_cast<char>(random());
+        }
+        cases.emplace_back("random " + std::to_string(length), bytes);
+    }
+    for (std::size_t length = 1; length < entries.state.size(); length += 1 + length / 8) {
+        cases.emplace_back("cut at " + std::to_string(length), entries.state.substr(0, length));
+    }
+    cases.emplace_back("past its bound",
+                       entries.state + std::string(platform::kMaxHistoryStateBytes, 'x'));
+    ExpectRefused(cases);
+}
+
+TEST_P(HistoryStateRefusal, RefusesAListWithAnAddressARestoredPageMayNotOpen) {
+    const ThreeEntries entries = Entries();
+    ASSERT_FALSE(entries.state.empty());
+    const std::size_t length = entries.urls[0].size();
+    std::vector<std::pair<std::string, std::string>> cases;
+    for (const std::string scheme :
+         {"javascript:void(0)//", "file:///etc/passwd#", "data:text/html,"}) {
+        std::string hostile = scheme + std::string(length - scheme.size(), 'a');
+        for (std::size_t entry = 0; entry < entries.urls.size(); ++entry) {
+            std::string state = entries.state;
+            const std::string& url = entries.urls[entry];
+            std::size_t replaced = 0;
+            for (auto at = state.find(url); at != std::string::npos; at = state.find(url, at)) {
+                state.replace(at, url.size(), hostile);
+                ++replaced;
+            }
+            ASSERT_GT(replaced, 0U) << "the state names its entries";
+            cases.emplace_back(hostile + " as entry " + std::to_string(entry), state);
+        }
+    }
+    ExpectRefused(cases);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, HistoryStateRefusal,
+                         ::testing::Values(EngineKind::Fake, EngineKind::WebKit),
+                         [](const auto& info) { return std::string(NameOf(info.param)); });
 
 INSTANTIATE_TEST_SUITE_P(Engines, BrowserContract,
                          ::testing::Values(EngineKind::Fake, EngineKind::WebKit),

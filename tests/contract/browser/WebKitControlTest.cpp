@@ -21,6 +21,7 @@
 #include "browser/BrowserSettings.h"
 #include "browser/webkit/WebKitControl.h"
 #include "browser/webkit/WebKitFactory.h"
+#include "platform/SessionFile.h"
 #include "platform/XdgDirs.h"
 #include "tests/contract/browser/EventRecorder.h"
 #include "tests/contract/browser/TestEngines.h"
@@ -119,6 +120,28 @@ TEST_F(WebKitControlTest, StartPageSearchesWithTheSearchPage) {
         EXPECT_EQ(server.RequestCount(request), 1)
             << ::testing::PrintToString(server.RequestedPaths());
     }
+}
+
+TEST_F(WebKitControlTest, TwentyEntriesOfHistoryAreKeptWellWithinTheirBound) {
+    const auto control = Make();
+    std::string last;
+    for (int n = 1; n <= 20; ++n) {
+        const std::string path = "/entry-" + std::to_string(n) + "?" + std::string(200, 'q');
+        server.RouteHtml(path.substr(0, path.find('?')),
+                         "<title>Entry " + std::to_string(n) + "</title>");
+        last = server.Url(path);
+        control->Navigate2(last);
+        ASSERT_TRUE(WaitForTitle("Entry " + std::to_string(n)));
+    }
+    const std::string state = control->GetHistoryState();
+    ::testing::Test::RecordProperty("history_state_bytes", static_cast<int>(state.size()));
+    EXPECT_LT(state.size() * 16, platform::kMaxHistoryStateBytes) << state.size();
+
+    EventRecorder restoredEvents;
+    const auto restored = factory.Create(testsupport::WxTestEnvironment::Frame(), restoredEvents);
+    ASSERT_TRUE(restored->RestoreHistoryState(state));
+    EXPECT_TRUE(PumpUntil([&] { return restoredEvents.Saw("DocumentComplete " + last); }));
+    EXPECT_EQ(restored->GetHistoryState(), state);
 }
 
 TEST_F(WebKitControlTest, StatusTextFollowsThePointerOverLinks) {

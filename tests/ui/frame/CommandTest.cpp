@@ -86,6 +86,8 @@ TEST_F(CommandTest, ReopenIsGreyedUntilAPageClosesAndBringsTheLastClosedOneBack)
     OpenPagesUntil(2);
     Page(1)->NavigateTo("http://second.example/");
     ASSERT_TRUE(SettleLoads());
+    Page(1)->NavigateTo("http://third.example/");
+    ASSERT_TRUE(SettleLoads());
     Command(res::ID_CLOSE_PAGE);
     ASSERT_EQ(Pages().GetPageCount(), 1);
     EXPECT_TRUE(State(res::ID_REOPEN_CLOSED_PAGE).GetEnabled());
@@ -93,8 +95,17 @@ TEST_F(CommandTest, ReopenIsGreyedUntilAPageClosesAndBringsTheLastClosedOneBack)
     Command(res::ID_REOPEN_CLOSED_PAGE);
     ASSERT_EQ(Pages().GetPageCount(), 2);
     EXPECT_EQ(frame->GetActivePage(), Page(1));
-    EXPECT_EQ(ControlOf(Page(1)).Calls().back(), "Navigate2 http://second.example/");
+    EXPECT_EQ(ControlOf(Page(1)).Calls().back(), "RestoreHistoryState");
     EXPECT_FALSE(State(res::ID_REOPEN_CLOSED_PAGE).GetEnabled());
+    // It comes back with the list it had: Back is on and leads to the page before.
+    ASSERT_TRUE(SettleLoads());
+    EXPECT_EQ(ControlOf(Page(1)).GetLocationURL(), "http://third.example/");
+    EXPECT_EQ(ControlOf(Page(1)).BackList(),
+              (std::vector<std::string>{"tabrino://start/", "http://second.example/"}));
+    EXPECT_TRUE(Page(1)->CanGoBack());
+    Command(res::ID_GO_BACK);
+    ASSERT_TRUE(SettleLoads());
+    EXPECT_EQ(ControlOf(Page(1)).GetLocationURL(), "http://second.example/");
     // Nothing is left to reopen: the command is a no-op.
     Command(res::ID_REOPEN_CLOSED_PAGE);
     EXPECT_EQ(Pages().GetPageCount(), 2);

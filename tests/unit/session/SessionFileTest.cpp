@@ -117,6 +117,9 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"UrlTooLong",
                    Replaced(kGood, "http://127.0.0.1/a", "http://x/" + std::string(8192, 'a'))},
         DamageCase{"ThousandsOfTabs", ManyPages(3000)},
+        DamageCase{"HistoryPastItsBound",
+                   Replaced(kGood, "QUJD",
+                            std::string((platform::kMaxHistoryStateBytes + 3) / 3 * 4, 'A'))},
         DamageCase{"Huge",
                    Replaced(kGood, "QUJD", std::string(platform::kMaxSessionFileBytes, 'A'))}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -201,8 +204,10 @@ TEST(SessionFileTest, BoundsPagesClosedPagesAndTitles) {
 
 TEST(SessionFileTest, LeavesOutHistoriesThatWouldTakeTheFilePastItsBound) {
     Session session;
-    const std::string big(3 << 20, 'h');
-    for (int n = 0; n < 3; ++n) {
+    // Each fits its own bound; together they pass the file's.
+    const std::string big(platform::kMaxHistoryStateBytes, 'h');
+    const std::size_t pages = platform::kMaxSessionFileBytes / big.size() + 4;
+    for (std::size_t n = 0; n < pages; ++n) {
         session.pages.push_back({"http://127.0.0.1/" + std::to_string(n), "", big});
     }
     session.pages.push_back({"http://127.0.0.1/small", "", "small"});
@@ -210,11 +215,25 @@ TEST(SessionFileTest, LeavesOutHistoriesThatWouldTakeTheFilePastItsBound) {
     EXPECT_LE(text.size(), platform::kMaxSessionFileBytes);
     const auto decoded = DecodeSession(text);
     ASSERT_TRUE(decoded.has_value());
-    ASSERT_EQ(decoded->pages.size(), 4U);
+    ASSERT_EQ(decoded->pages.size(), pages + 1);
     EXPECT_EQ(decoded->pages[0].history, big);
+    EXPECT_EQ(decoded->pages[pages - 1].history, "");
+    EXPECT_EQ(decoded->pages[pages].history, "small");
+}
+
+TEST(SessionFileTest, LeavesOutAPageHistoryPastItsOwnBound) {
+    Session session = ThreePages(0);
+    const std::string fits(platform::kMaxHistoryStateBytes, 'f');
+    session.pages[0].history = fits;
+    session.pages[1].history = fits + "x";
+    session.closed = {{"http://127.0.0.1/closed", "", fits + "x"}};
+    const auto decoded = DecodeSession(EncodeSession(session));
+    ASSERT_TRUE(decoded.has_value());
+    EXPECT_EQ(decoded->pages[0].history, fits);
     EXPECT_EQ(decoded->pages[1].history, "");
-    EXPECT_EQ(decoded->pages[2].history, "");
-    EXPECT_EQ(decoded->pages[3].history, "small");
+    EXPECT_EQ(decoded->pages[1].url, session.pages[1].url);
+    ASSERT_EQ(decoded->closed.size(), 1U);
+    EXPECT_EQ(decoded->closed[0].history, "");
 }
 
 struct StatCase {
