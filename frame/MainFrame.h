@@ -27,6 +27,7 @@ class CView;
 class CViewManView;
 class CZtSystemTray;
 class HandOffReceiver;
+class LowMemoryMonitor;
 class PlacementTracker;
 class TabController;
 class wxAnimationCtrl;
@@ -93,6 +94,10 @@ class CMainFrame : public wxFrame, public PageHost, public platform::RendezvousH
     // Opens the record's URL in a new page; always true.
     bool OnCopyData(const platform::CopyDataRecord& record) override;
 
+    // The desktop is short of memory (its warning's level): the least recently used hidden
+    // pages give theirs back.
+    void OnLowMemory(int level);
+
     // The frame's parts and state, for the code that lays out or looks at the window.
     CViewManView* GetPageManager() const;
     CCJFlatTabCtrl* GetTabStrip() const { return tabStrip; }
@@ -148,6 +153,9 @@ class CMainFrame : public wxFrame, public PageHost, public platform::RendezvousH
     void RememberClosedPage(const CIEView& page);
     void OnRestoreAnswer(bool restore);
     void RestorePages(const platform::Session& restored);
+
+    // Memory.
+    void WatchMemory();
 
     // Favourites.
     void BindFavoriteCommands();
@@ -211,6 +219,7 @@ class CMainFrame : public wxFrame, public PageHost, public platform::RendezvousH
     std::unique_ptr<CZtSystemTray> tray;
     std::unique_ptr<PlacementTracker> placement;
     std::unique_ptr<HandOffReceiver> handOff;
+    std::unique_ptr<LowMemoryMonitor> memoryMonitor;
     std::unique_ptr<platform::UrlHistory> history;
     wxFindReplaceDialog* findDialog = nullptr;
     std::unique_ptr<wxFindReplaceData> findData;

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 #include "browser/BrowserSettings.h"
 #include "browser/OwnPageTitles.h"
@@ -14,7 +15,14 @@
 #include "platform/UrlText.h"
 
 namespace browser {
-namespace {}  // namespace
+namespace {
+
+std::uint64_t NextProcessGroup() {
+    static std::uint64_t last = 0;
+    return ++last;
+}
+
+}  // namespace
 
 FakeBrowserControl::FakeBrowserControl(wxWindow* parent, BrowserEvents& events,
                                        std::shared_ptr<const FakeSite> site,
@@ -22,7 +30,8 @@ FakeBrowserControl::FakeBrowserControl(wxWindow* parent, BrowserEvents& events,
     : window(new wxWindow(parent, wxID_ANY, wxPoint(0, 0), parent->GetClientSize(), wxBORDER_NONE)),
       events(events),
       site(std::move(site)),
-      prepared(preparedText) {
+      prepared(preparedText),
+      processGroup(NextProcessGroup()) {
     window->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& event) {
         if (event.GetEventObject() == window) {
             window = nullptr;
@@ -158,6 +167,37 @@ void FakeBrowserControl::GetDocumentSource(std::function<void(std::optional<std:
 void FakeBrowserControl::SetRegisterAsBrowser(bool on) {
     calls.push_back(std::string("SetRegisterAsBrowser ") + (on ? "on" : "off"));
     registeredAsBrowser = on;
+}
+
+bool FakeBrowserControl::CanDiscard() const {
+    return HasDocument() && !IsLoading() && !playingAudio && !discarded;
+}
+
+void FakeBrowserControl::HasEditedText(std::function<void(bool edited)> done) {
+    calls.emplace_back("HasEditedText");
+    if (window != nullptr) {
+        window->CallAfter([done, edited = editedText, weak = std::weak_ptr<bool>(alive)] {
+            if (weak.lock()) {
+                done(edited);
+            }
+        });
+    }
+}
+
+bool FakeBrowserControl::Discard() {
+    calls.emplace_back("Discard");
+    if (!discarded && !CanDiscard()) {
+        return false;
+    }
+    discarded = true;
+    return true;
+}
+
+void FakeBrowserControl::Restore() {
+    calls.emplace_back("Restore");
+    if (std::exchange(discarded, false)) {
+        StartLoad(shownUrl, LoadKind::Reload);
+    }
 }
 
 std::vector<std::string> FakeBrowserControl::BackList() const {

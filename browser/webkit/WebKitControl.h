@@ -2,6 +2,7 @@
 
 #include <wx/window.h>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -57,6 +58,13 @@ class WebKitControl : public BrowserControl {
     bool HasDocument() const override;
     std::string GetDocumentTitle() const override;
     void GetDocumentSource(std::function<void(std::optional<std::string>)> done) override;
+
+    bool CanDiscard() const override;
+    void HasEditedText(std::function<void(bool edited)> done) override;
+    std::uint64_t ProcessGroup() const override;
+    bool Discard() override;
+    bool IsDiscarded() const override;
+    void Restore() override;
 
     void SetRegisterAsBrowser(bool on) override { registeredAsBrowser = on; }
     bool GetRegisterAsBrowser() const override { return registeredAsBrowser; }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "browser/BrowserSettings.h"
+#include "browser/webkit/Discard.h"
 #include "browser/webkit/Download.h"
 #include "browser/webkit/StartPage.h"
 #include "platform/DiagLog.h"
@@ -157,7 +158,9 @@ GtkWidget* WebKitEngine::NewView() const {
 }
 
 GtkWidget* WebKitEngine::NewRelatedView(WebKitWebView* opener) {
-    return webkit_web_view_new_with_related_view(opener);
+    GtkWidget* const view = webkit_web_view_new_with_related_view(opener);
+    ViewDiscard::Relate(view, opener);
+    return view;
 }
 
 void WebKitEngine::ClearWebsiteData(bool cookies, bool cache) const {
