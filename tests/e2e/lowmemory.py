@@ -55,8 +55,10 @@ class LowMemoryBus:
     def _start(self, argv, extra, what, stdin=subprocess.DEVNULL):
         env = {k: v for k, v in os.environ.items() if not k.startswith("DBUS_")}
         env.update(extra)
+        # The bus complains that it may not raise its file limit; nothing here needs it to.
+        stderr = subprocess.DEVNULL if argv[0] == "dbus-daemon" else None
         popen = subprocess.Popen(harness.tied_to_us(argv), env=env, stdin=stdin,
-                                 stdout=subprocess.PIPE, start_new_session=True)
+                                 stdout=subprocess.PIPE, stderr=stderr, start_new_session=True)
         self._processes.append(popen)
         return popen
 
