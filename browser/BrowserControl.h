@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -124,6 +125,26 @@ class HistoryStateFacet {
     virtual bool RestoreHistoryState(const std::string& state) = 0;
 };
 
+// Giving a hidden page's memory back: its web process ends, and the page comes back at the
+// same place in its history when it is restored.
+class DiscardFacet {
+  public:
+    virtual ~DiscardFacet() = default;
+    // The control's part of whether it may: it shows a document, loads nothing, plays no
+    // sound and is not discarded already.
+    virtual bool CanDiscard() const = 0;
+    // Whether a text field of the document holds a changed text. The answer may come later,
+    // and never comes once the control is gone.
+    virtual void HasEditedText(std::function<void(bool edited)> done) = 0;
+    // Controls of one group may share a web process, so ending one ends them all.
+    virtual std::uint64_t ProcessGroup() const = 0;
+    // Ends the web process; false when the control was not discarded.
+    virtual bool Discard() = 0;
+    virtual bool IsDiscarded() const = 0;
+    // A discarded control loads its current history entry again; otherwise nothing happens.
+    virtual void Restore() = 0;
+};
+
 // One embedded browser. Every page owns exactly one.
 class BrowserControl : public NavigationFacet,
                        public TextSizeFacet,
@@ -131,7 +152,8 @@ class BrowserControl : public NavigationFacet,
                        public FindFacet,
                        public OutputFacet,
                        public DocumentFacet,
-                       public HistoryStateFacet {
+                       public HistoryStateFacet,
+                       public DiscardFacet {
   public:
     // The window that shows the page; a child of the parent given at creation.
     virtual wxWindow* GetWindow() = 0;

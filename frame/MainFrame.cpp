@@ -6,6 +6,7 @@
 
 #include "frame/AddressBox.h"
 #include "frame/HandOffReceiver.h"
+#include "frame/LowMemoryMonitor.h"
 #include "frame/PlacementTracker.h"
 #include "frame/TitleRule.h"
 #include "frame/ZtSystemTray.h"
@@ -138,6 +139,8 @@ void CMainFrame::InitialUpdateFrame() {
     if (tabs != nullptr) {
         session = std::make_unique<platform::SessionStore>();
         tabs->Open(true);
+        // Not on the way to the first page: the monitor loads modules and finds a bus.
+        CallAfter([this] { WatchMemory(); });
     }
 }
 

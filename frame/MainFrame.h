@@ -31,6 +31,7 @@ class CViewManView;
 class CZtSystemTray;
 class DownloadsWindow;
 class HandOffReceiver;
+class LowMemoryMonitor;
 class PlacementTracker;
 class TabController;
 class wxAnimationCtrl;
@@ -98,6 +99,10 @@ class CMainFrame : public wxFrame, public PageHost, public platform::RendezvousH
     void SetForeground(const std::string& startupToken) override;
     // Opens the record's URL in a new page; always true.
     bool OnCopyData(const platform::CopyDataRecord& record) override;
+
+    // The desktop is short of memory (its warning's level): the least recently used hidden
+    // pages give theirs back.
+    void OnLowMemory(int level);
 
     // The frame's parts and state, for the code that lays out or looks at the window.
     CViewManView* GetPageManager() const;
@@ -169,6 +174,9 @@ class CMainFrame : public wxFrame, public PageHost, public platform::RendezvousH
     // What the message pane shows for a text: the running downloads in place of the idle text.
     std::string MessageWithDownloads(const std::string& text) const;
 
+    // Memory.
+    void WatchMemory();
+
     // Favourites.
     void BindFavoriteCommands();
     void ShowFavoritesDropDown();
@@ -231,6 +239,7 @@ class CMainFrame : public wxFrame, public PageHost, public platform::RendezvousH
     std::unique_ptr<CZtSystemTray> tray;
     std::unique_ptr<PlacementTracker> placement;
     std::unique_ptr<HandOffReceiver> handOff;
+    std::unique_ptr<LowMemoryMonitor> memoryMonitor;
     std::unique_ptr<platform::UrlHistory> history;
     wxFindReplaceDialog* findDialog = nullptr;
     std::unique_ptr<wxFindReplaceData> findData;

@@ -11,6 +11,8 @@ wxIMPLEMENT_DYNAMIC_CLASS(CIEView, CView);
 
 namespace {
 long long pagesMade = 0;
+// Counts the moments pages come to the front or go behind: orders the pages by their last use.
+unsigned long long pageShows = 0;
 
 using platform::DiagLog;
 }  // namespace
@@ -93,14 +95,52 @@ void CIEView::UpdateNavigationButtons() {
 
 void CIEView::OnActivateView(bool activate, CView* activated, CView* deactivated) {
     isActive = activate;
+    lastShown = ++pageShows;
     if (!activate) {
+        AskForEditedText();
         return;
     }
+    editedText.reset();
+    ++editQuestions;
+    RestoreIfDiscarded();
     UpdateAddressBar();
     Host().ShowTitle(*this, title);
     ReportZoom();
     UpdateNavigationButtons();
     DiagLog::Write("page-activated", {}, {{"page", serial}});
+}
+
+void CIEView::AskForEditedText() {
+    editedText.reset();
+    control->HasEditedText([this, question = ++editQuestions](bool edited) {
+        if (question == editQuestions) {
+            editedText = edited;
+            DiagLog::Write("page-edited-text", {}, {{"page", serial}, {"edited", edited ? 1 : 0}});
+        }
+    });
+}
+
+browser::DiscardCandidate CIEView::AsDiscardCandidate() const {
+    return {.page = serial,
+            .group = control->ProcessGroup(),
+            .lastShown = lastShown,
+            .active = isActive,
+            .discardable = editedText == false && control->CanDiscard()};
+}
+
+bool CIEView::Discard() {
+    if (!control->Discard()) {
+        return false;
+    }
+    DiagLog::Write("page-discarded", {{"url", control->GetLocationURL()}}, {{"page", serial}});
+    return true;
+}
+
+void CIEView::RestoreIfDiscarded() {
+    if (control->IsDiscarded()) {
+        control->Restore();
+        DiagLog::Write("page-reloaded", {{"url", control->GetLocationURL()}}, {{"page", serial}});
+    }
 }
 
 void CIEView::OnBeforeNavigate2(const std::string& url, bool& cancel) {

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "browser/BrowserControl.h"
+#include "browser/DiscardRule.h"
 #include "pages/CView.h"
 
 // One browser page: one tab's content. Turns its control's events into updates of its tab
@@ -38,6 +40,12 @@ class CIEView : public CView, public browser::BrowserEvents {
     bool IsLoading() const { return loading; }
     void StopLoading();
 
+    // How the rule for giving memory back sees this page. A page the user may have typed
+    // into, and has not been asked about since it went behind, refuses.
+    browser::DiscardCandidate AsDiscardCandidate() const;
+    // Ends the page's web process; it comes back when the page is activated again.
+    bool Discard();
+
     bool PreCreateWindow(long& style) override;
     void OnInitialUpdate() override;
     void OnActivateView(bool activate, CView* activated, CView* deactivated) override;
@@ -63,6 +71,8 @@ class CIEView : public CView, public browser::BrowserEvents {
     void OnSize(wxSizeEvent& event);
     void FitControl(const wxSize& size);
     void RecordVisit();
+    void AskForEditedText();
+    void RestoreIfDiscarded();
 
     std::unique_ptr<browser::BrowserControl> control;
     std::string title;
@@ -72,4 +82,9 @@ class CIEView : public CView, public browser::BrowserEvents {
     bool typedNavigation = false;
     long long serial = 0;
     bool loading = false;
+    unsigned long long lastShown = 0;
+    // Whether a text field holds a change, as the page answered when it went behind; unknown
+    // while it is in front or the answer is on its way. No one typed into a page never shown.
+    std::optional<bool> editedText = false;
+    unsigned editQuestions = 0;
 };

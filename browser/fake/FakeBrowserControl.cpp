@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string_view>
 #include <vector>
+#include <utility>
 
 #include "browser/BrowserSettings.h"
 #include "browser/OwnPageTitles.h"
@@ -31,6 +32,11 @@ std::vector<std::string> Lines(std::string_view text) {
     return lines;
 }
 
+std::uint64_t NextProcessGroup() {
+    static std::uint64_t last = 0;
+    return ++last;
+}
+
 }  // namespace
 
 FakeBrowserControl::FakeBrowserControl(wxWindow* parent, BrowserEvents& events,
@@ -39,7 +45,8 @@ FakeBrowserControl::FakeBrowserControl(wxWindow* parent, BrowserEvents& events,
     : window(new wxWindow(parent, wxID_ANY, wxPoint(0, 0), parent->GetClientSize(), wxBORDER_NONE)),
       events(events),
       site(std::move(site)),
-      prepared(preparedText) {
+      prepared(preparedText),
+      processGroup(NextProcessGroup()) {
     window->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& event) {
         if (event.GetEventObject() == window) {
             window = nullptr;
@@ -212,6 +219,37 @@ bool FakeBrowserControl::RestoreHistoryState(const std::string& state) {
     historyIndex = static_cast<int>(index);
     StartLoad(history[index], LoadKind::History, static_cast<int>(index));
     return true;
+}
+
+bool FakeBrowserControl::CanDiscard() const {
+    return HasDocument() && !IsLoading() && !playingAudio && !discarded;
+}
+
+void FakeBrowserControl::HasEditedText(std::function<void(bool edited)> done) {
+    calls.emplace_back("HasEditedText");
+    if (window != nullptr) {
+        window->CallAfter([done, edited = editedText, weak = std::weak_ptr<bool>(alive)] {
+            if (weak.lock()) {
+                done(edited);
+            }
+        });
+    }
+}
+
+bool FakeBrowserControl::Discard() {
+    calls.emplace_back("Discard");
+    if (!discarded && !CanDiscard()) {
+        return false;
+    }
+    discarded = true;
+    return true;
+}
+
+void FakeBrowserControl::Restore() {
+    calls.emplace_back("Restore");
+    if (std::exchange(discarded, false)) {
+        StartLoad(shownUrl, LoadKind::Reload);
+    }
 }
 
 std::vector<std::string> FakeBrowserControl::BackList() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -66,6 +67,21 @@ class FakeBrowserControl : public BrowserControl {
     void SetRegisterAsBrowser(bool on) override;
     bool GetRegisterAsBrowser() const override { return registeredAsBrowser; }
 
+    bool CanDiscard() const override;
+    // Answers on a later turn of the event loop with what SetEditedText said.
+    void HasEditedText(std::function<void(bool edited)> done) override;
+    std::uint64_t ProcessGroup() const override { return processGroup; }
+    // The page hears nothing, as from the engine; what it shows stays until it is restored.
+    bool Discard() override;
+    bool IsDiscarded() const override { return discarded; }
+    // Reloads the shown page as Refresh does.
+    void Restore() override;
+    // What the page's document holds: a changed text field, a sound playing.
+    void SetEditedText(bool edited) { editedText = edited; }
+    void SetPlayingAudio(bool playing) { playingAudio = playing; }
+    // Every control has a group of its own unless a test puts some together.
+    void SetProcessGroup(std::uint64_t group) { processGroup = group; }
+
     // What was called, one line each: "Navigate2 http://x", "SetTextSizeLevel 3", "GoBack".
     const std::vector<std::string>& Calls() const { return calls; }
     void ClearCalls() { calls.clear(); }
@@ -121,6 +137,10 @@ class FakeBrowserControl : public BrowserControl {
     std::optional<bool> reportedForward;
     int textSizeLevel = 2;
     bool registeredAsBrowser = false;
+    bool editedText = false;
+    bool playingAudio = false;
+    bool discarded = false;
+    std::uint64_t processGroup = 0;
 
     std::deque<std::function<void()>> steps;
     std::function<void()> stepObserver;

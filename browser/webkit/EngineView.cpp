@@ -437,6 +437,9 @@ GtkWidget* EngineView::OnCreate(WebKitWebView*, WebKitNavigationAction* action, 
 void EngineView::OnTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
                               EngineView* self) {
     self->share.Terminated();
+    if (self->discard.EndedOnRequest(reason)) {
+        return;
+    }
     const std::string uri = self->Uri();
     platform::DiagLog::Write("web-process-terminated",
                              {{"reason", TerminationName(reason)}, {"url", uri}});

@@ -12,6 +12,7 @@
 #include "browser/PopupGate.h"
 #include "browser/webkit/ProcessShare.h"
 #include "browser/webkit/ContextMenu.h"
+#include "browser/webkit/Discard.h"
 #include "platform/GObjectPtr.h"
 
 class wxEvtHandler;
@@ -55,6 +56,9 @@ class EngineView {
     void RunScript(const std::string& script);
     // A word for the page's status text from outside the page (a download it started).
     void ShowStatus(const std::string& text) { SetStatus(text); }
+
+    ViewDiscard& Discard() { return discard; }
+    const ViewDiscard& Discard() const { return discard; }
 
   private:
     using Event = std::function<void(BrowserEvents&)>;
@@ -114,6 +118,8 @@ class EngineView {
     std::deque<std::function<void(bool)>> findAnswers;
     std::string lastFindText;
     unsigned lastFindFlags = 0;
+
+    ViewDiscard discard{View()};
 };
 
 }  // namespace browser

@@ -154,6 +154,9 @@ void WebKitControl::GoSearch() {
 }
 
 std::string WebKitControl::GetLocationURL() const {
+    if (view && view->Discard().IsDiscarded()) {
+        return view->Discard().KeptUri();
+    }
     const char* const uri = view ? webkit_web_view_get_uri(view->View()) : nullptr;
     return uri != nullptr ? uri : "";
 }
@@ -264,6 +267,34 @@ std::string WebKitControl::GetHistoryState() const {
 bool WebKitControl::RestoreHistoryState(const std::string& state) {
     prepared.Forget();
     return view && browser::RestoreHistoryState(view->View(), state);
+}
+
+bool WebKitControl::CanDiscard() const {
+    return view && view->Discard().Allowed();
+}
+
+void WebKitControl::HasEditedText(std::function<void(bool edited)> done) {
+    if (view) {
+        view->Discard().CheckEditedText(std::move(done));
+    }
+}
+
+std::uint64_t WebKitControl::ProcessGroup() const {
+    return view ? view->Discard().Group() : 0;
+}
+
+bool WebKitControl::Discard() {
+    return view && view->Discard().Discard();
+}
+
+bool WebKitControl::IsDiscarded() const {
+    return view && view->Discard().IsDiscarded();
+}
+
+void WebKitControl::Restore() {
+    if (view) {
+        view->Discard().Restore();
+    }
 }
 
 void WebKitControl::RunScript(const std::string& script) {

@@ -2,6 +2,7 @@
 
 #include <wx/window.h>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -60,6 +61,13 @@ class WebKitControl : public BrowserControl {
 
     std::string GetHistoryState() const override;
     bool RestoreHistoryState(const std::string& state) override;
+
+    bool CanDiscard() const override;
+    void HasEditedText(std::function<void(bool edited)> done) override;
+    std::uint64_t ProcessGroup() const override;
+    bool Discard() override;
+    bool IsDiscarded() const override;
+    void Restore() override;
 
     void SetRegisterAsBrowser(bool on) override { registeredAsBrowser = on; }
     bool GetRegisterAsBrowser() const override { return registeredAsBrowser; }

@@ -6,6 +6,7 @@
 
 #include "browser/BrowserSettings.h"
 #include "browser/SandboxProbe.h"
+#include "browser/webkit/Discard.h"
 #include "browser/webkit/Download.h"
 #include "browser/webkit/StartPage.h"
 #include "platform/DiagLog.h"
@@ -134,7 +135,9 @@ GtkWidget* WebKitEngine::NewView() const {
 }
 
 GtkWidget* WebKitEngine::NewRelatedView(WebKitWebView* opener) {
-    return webkit_web_view_new_with_related_view(opener);
+    GtkWidget* const view = webkit_web_view_new_with_related_view(opener);
+    ViewDiscard::Relate(view, opener);
+    return view;
 }
 
 void WebKitEngine::ClearWebsiteData(bool cookies, bool cache) const {
