@@ -1,5 +1,5 @@
-"""Memory given back under the desktop's low-memory warning: Tabrino with ten pages of
-different addresses, its memory before and after a critical warning, and the time from a
+"""Memory given back under the desktop's low-memory warning: Tabrino with ten pages, each on
+a site of its own (pages of one site share a web process), its memory before and after a critical warning, and the time from a
 click on a tab whose page gave its memory back to that page loaded again.
 
 Figures are printed, never judged.
@@ -30,9 +30,10 @@ class PressureRun:
         self.env = bus.env(bench.fresh_env())
         self.env["TABRINO_DIAG_LOG"] = os.path.join(self.env["HOME"], "diag.jsonl")
         self.log = harness.DiagLog(self.env["TABRINO_DIAG_LOG"])
-        self.urls = [bench.server.url(f"/a.html?{n}") for n in range(1, pages + 1)]
+        self.urls = [bench.page(n % runner.SITES)[0] for n in range(pages)]
         self.popen = bench.spawn([bench.options.tabrino, self.urls[0]], self.env)
         self.pid = self.popen.pid
+        self.pids = [self.pid]
 
     def open_pages(self):
         self.log.wait("document-complete", page=1, url=self.urls[0], timeout=runner.TIMEOUT)
@@ -97,7 +98,7 @@ def main():
             run = PressureRun(bench, bus, options.pages)
             try:
                 run.open_pages()
-                rss, pss = runner.settled_memory([run.pid])
+                rss, pss, _ = runner.settled(run)
                 figures["rss before"].append(rss)
                 figures["pss before"].append(pss)
                 figures["processes before"].append(len(run.web_processes()))
@@ -105,7 +106,7 @@ def main():
                 figures["discarded"].append(warned["discarded"])
                 runner.wait(lambda: len(run.web_processes()) <= options.pages - warned["discarded"],
                             "the discarded pages' web processes to end")
-                rss, pss = runner.settled_memory([run.pid])
+                rss, pss, _ = runner.settled(run)
                 figures["rss after"].append(rss)
                 figures["pss after"].append(pss)
                 figures["processes after"].append(len(run.web_processes()))
@@ -120,7 +121,7 @@ def main():
         if not keep:
             shutil.rmtree(options.work_dir, ignore_errors=True)
 
-    print(f"memory pressure, {options.pages} pages of different addresses, "
+    print(f"memory pressure, {options.pages} pages of as many sites, "
           f"median (min–max) of {options.runs}")
     print(f"  RSS before / after the critical warning, MB: {span(figures['rss before'])} / "
           f"{span(figures['rss after'])}")

@@ -26,23 +26,29 @@ class MemoryPressureTest(harness.E2ETestCase):
         super().setUp()
         self.server.pages.update({"/first.html": FIRST, "/second.html": SECOND,
                                   "/form.html": FORM})
+        # Each tab on a site of its own: pages of one site share a web process, and a process
+        # is only given back when every page in it is hidden.
+        self.sites = [self.server] + [harness.PageServer(self.server.pages, host=f"127.0.0.{n}")
+                                      for n in (2, 3)]
+        for site in self.sites[1:]:
+            self.addCleanup(site.close)
         self.bus = lowmemory.LowMemoryBus(lowmemory.service_binary(self.binary))
         self.addCleanup(self.bus.close)
         self.x.env = self.bus.env(self.x.env)
 
-    def hand_over(self, path):
-        harness.subprocess.run([self.binary, self.server.url(path)], env=self.x.env,
+    def hand_over(self, url):
+        harness.subprocess.run([self.binary, url], env=self.x.env,
                                stdin=harness.subprocess.DEVNULL, capture_output=True,
                                timeout=harness.DEFAULT_TIMEOUT, check=True)
 
     def open_tabs(self, first, *others):
         """The program with first in tab 1 and the other pages in later tabs, the last in
-        front, each loaded."""
+        front, each loaded; tab n's page is on site n - 1."""
         program = self.start_and_wait_ready(self.server.url(first))
         program.log.wait("document-complete", page=1)
         for page, path in enumerate(others, start=2):
-            self.hand_over(path)
-            program.log.wait("document-complete", page=page, url=self.server.url(path))
+            self.hand_over(self.sites[page - 1].url(path))
+            program.log.wait("document-complete", page=page, url=self.sites[page - 1].url(path))
         return program
 
     def select_first_tab(self, program):
@@ -92,7 +98,7 @@ class MemoryPressureTest(harness.E2ETestCase):
         program = self.open_tabs("/a.html", "/b.html", "/second.html")
         warned = self.bus.warn(program.log, lowmemory.CRITICAL)
         program.log.wait("page-discarded", page=1, url=self.server.url("/a.html"))
-        program.log.wait("page-discarded", page=2, url=self.server.url("/b.html"))
+        program.log.wait("page-discarded", page=2, url=self.sites[1].url("/b.html"))
         # A middle click on the first tab closes its page; the key brings it back once the
         # close has happened.
         layout = harness.wait_for(
@@ -102,7 +108,7 @@ class MemoryPressureTest(harness.E2ETestCase):
         self.x.run(["xdotool", "mousemove", str(x + 12), str(y + h // 2), "click", "2"])
         written = program.log.wait("session-written", after=warned)
         with open(written["path"], encoding="utf-8", errors="replace") as stored:
-            self.assertIn(self.server.url("/b.html"), stored.read())
+            self.assertIn(self.sites[1].url("/b.html"), stored.read())
 
         def reopened():
             self.x.run(["xdotool", "key", "--clearmodifiers", "ctrl+shift+t"])
@@ -119,8 +125,8 @@ class MemoryPressureTest(harness.E2ETestCase):
         self.x.run(["xdotool", "type", "--delay", "20", "kept"])
         program.log.wait("title-change", page=1, title="typed:kept")
         for page, path in ((2, "/a.html"), (3, "/b.html")):
-            self.hand_over(path)
-            program.log.wait("document-complete", page=page, url=self.server.url(path))
+            self.hand_over(self.sites[page - 1].url(path))
+            program.log.wait("document-complete", page=page, url=self.sites[page - 1].url(path))
         # Both hidden pages have said whether they hold typed text.
         program.log.wait("page-edited-text", page=1, edited=1)
         program.log.wait("page-edited-text", page=2, edited=0)
