@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -74,6 +75,15 @@ bool OpensAsPage(std::string_view url) {
     return !url.empty() && platform::AsciiLower(platform::SchemeOf(url)) != "javascript";
 }
 
+// The text a row shows; the engine offers it only through the older action type.
+std::string LabelOf(WebKitContextMenuItem* entry) {
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    GtkAction* const action = webkit_context_menu_item_get_action(entry);
+    const char* const label = action != nullptr ? gtk_action_get_label(action) : nullptr;
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    return label != nullptr ? label : "";
+}
+
 }  // namespace
 
 bool OpensInBackground(WebKitNavigationAction* action) {
@@ -110,6 +120,13 @@ gboolean ContextMenu::OnContextMenu(WebKitWebView* view, WebKitContextMenu* menu
 
 void ContextMenu::Edit(WebKitWebView* view, WebKitContextMenu* menu,
                        WebKitHitTestResult* hit) const {
+    // Entries the engine adds without a public action: nothing says what they do, and they
+    // come without a translation. Ours are added after this.
+    RemoveWhere(menu, [](WebKitContextMenuItem* entry, bool) {
+        return !webkit_context_menu_item_is_separator(entry) &&
+               webkit_context_menu_item_get_stock_action(entry) ==
+                   WEBKIT_CONTEXT_MENU_ACTION_CUSTOM;
+    });
     const char* const link = webkit_hit_test_result_context_is_link(hit)
                                  ? webkit_hit_test_result_get_link_uri(hit)
                                  : nullptr;
@@ -146,11 +163,13 @@ void ContextMenu::LogRows(WebKitContextMenu* menu) const {
     long long row = 0;
     long long linkRow = -1;
     long long sourceRow = -1;
+    std::string labels;
     for (GList* item = webkit_context_menu_get_items(menu); item != nullptr; item = item->next) {
         auto* const entry = WEBKIT_CONTEXT_MENU_ITEM(item->data);
         if (webkit_context_menu_item_is_separator(entry)) {
             continue;
         }
+        labels += (labels.empty() ? "" : "\n") + LabelOf(entry);
         GAction* const action = webkit_context_menu_item_get_gaction(entry);
         if (action == G_ACTION(openLink.get())) {
             linkRow = row;
@@ -159,7 +178,7 @@ void ContextMenu::LogRows(WebKitContextMenu* menu) const {
         }
         ++row;
     }
-    platform::DiagLog::Write("context-menu", {},
+    platform::DiagLog::Write("context-menu", {{"labels", labels}},
                              {{"rows", row}, {"link_row", linkRow}, {"source_row", sourceRow}});
 }
 

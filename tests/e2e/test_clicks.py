@@ -11,6 +11,8 @@ LINKS = harness.html_page(
 BLANK_LINKS = harness.html_page(
     LINK_TITLE, f"<a href='/b.html' target='_blank' style='{harness.FULL_VIEW}'>to B</a>")
 PLAIN = harness.html_page("Plain", "<p>nothing to click here</p>")
+WORDS = harness.html_page(
+    "Words", f"<p style='{harness.FULL_VIEW}; font-size: 96px'>selectable selectable</p>")
 
 WINDOW_TITLE = f"{LINK_TITLE} - Tabrino"
 
@@ -20,7 +22,8 @@ class ClicksTest(harness.E2ETestCase):
         super().setUp()
         self.server.pages.update(commands.PAGES)
         self.server.pages.update({"/links.html": LINKS, "/blank-links.html": BLANK_LINKS,
-                                  "/plain.html": PLAIN})
+                                  "/plain.html": PLAIN,
+                                  "/words.html": WORDS})
 
     open_on = commands.CommandsTest.open_on
     band = commands.CommandsTest.band
@@ -133,3 +136,16 @@ class ClicksTest(harness.E2ETestCase):
         self.x.screenshot("page-menu-source")
         source = self.source_text(window)
         self.assertEqual(source, PLAIN.body.decode("utf-8"))
+
+    def test_the_page_menu_over_selected_text_speaks_only_chinese(self):
+        program = self.open_on("/words.html")
+        point = self.page_point()
+        self.click(1, (point[0], point[1]))
+        self.x.run(["xdotool", "click", "--repeat", "2", "--delay", "80", "1"])
+        menu = self.open_page_menu(program, point)
+        labels = menu["labels"].split("\n")
+        self.x.screenshot("selection-menu")
+        self.keys("Escape")
+        self.assertIn("查看源文件", labels)
+        # Every row names itself in Chinese: none of the engine's untranslated entries is left.
+        self.assertTrue(all(any(ord(c) > 0x2E80 for c in label) for label in labels), labels)
