@@ -386,18 +386,27 @@ class XSession:
 
     def run(self, argv, check=True):
         """Runs an X client on this display and returns its output."""
-        done = subprocess.run(argv, env=self.env, stdin=subprocess.DEVNULL,
-                              capture_output=True, timeout=DEFAULT_TIMEOUT)
+        done = self._run(argv)
         if check and done.returncode != 0:
             raise AssertionError(f"{argv[0]} failed: {done.stderr.decode(errors='replace')}")
         return done.stdout.decode("utf-8", errors="replace")
+
+    def _run(self, argv):
+        return subprocess.run(argv, env=self.env, stdin=subprocess.DEVNULL,
+                              capture_output=True, timeout=DEFAULT_TIMEOUT)
 
     def windows(self, window_class=FRAME_CLASS, visible_only=True):
         argv = ["xdotool", "search"]
         if visible_only:
             argv.append("--onlyvisible")
         argv += ["--class", f"^{re.escape(window_class)}$"]
-        return [int(w) for w in self.run(argv, check=False).split()]
+        # A window that goes away while the search walks the tree ends it with an X error
+        # and no answer: search again.
+        for _ in range(10):
+            done = self._run(argv)
+            if b"X Error" not in done.stderr:
+                break
+        return [int(w) for w in done.stdout.decode("utf-8", errors="replace").split()]
 
     def window_name(self, window):
         return self.run(["xdotool", "getwindowname", str(window)], check=False).rstrip("\n")
