@@ -5,6 +5,7 @@
 #include "browser/BrowserSettings.h"
 #include "browser/webkit/DocumentText.h"
 #include "browser/webkit/DownloadPolicy.h"
+#include "browser/webkit/EditKeys.h"
 #include "browser/webkit/ErrorPages.h"
 #include "browser/webkit/StartPage.h"
 #include "browser/webkit/WebKitControl.h"
@@ -169,6 +170,7 @@ EngineView::EngineView(GtkWidget* view, EngineView* related, bool openedByPage)
     WebKitFindController* const finder = webkit_web_view_get_find_controller(View());
     g_signal_connect(finder, "found-text", G_CALLBACK(&EngineView::OnFound), this);
     g_signal_connect(finder, "failed-to-find-text", G_CALLBACK(&EngineView::OnNotFound), this);
+    BindEditKeys(View());
     g_object_set_data(object, kSelfKey, this);
 }
 

@@ -15,6 +15,17 @@ FIELD_REPORT = harness.html_page(
     "field", f"<input id='field' style='{harness.FULL_VIEW};font-size:40px'>",
     "<script>addEventListener('keydown', e => { if (e.ctrlKey && e.target.id === 'field')"
     " document.title = 'ctrl+' + e.key + ':' + e.target.value; });</script>")
+# A text field that names in the page's title what it holds after each change.
+UNDO_FIELD = harness.html_page(
+    "undo field", f"<input id='field' autofocus style='{harness.FULL_VIEW};font-size:40px'>",
+    "<script>addEventListener('input', e => { document.title = 'value:' + e.target.value; });"
+    "</script>")
+# The same field in a page that takes Ctrl+Z for itself.
+KEEP_FIELD = harness.html_page(
+    "keep field", f"<input id='field' autofocus style='{harness.FULL_VIEW};font-size:40px'>",
+    "<script>addEventListener('input', e => { document.title = 'value:' + e.target.value; });"
+    "addEventListener('keydown', e => { if (e.ctrlKey && e.key === 'z') {"
+    " e.preventDefault(); document.title = 'kept:' + e.target.value; } });</script>")
 # A page whose link leads to a page that is still arriving.
 TO_SLOW = harness.html_page(
     "to slow", f"<a href='/slow.html' style='{harness.FULL_VIEW}'>slow</a>")
@@ -27,6 +38,8 @@ class KeysTest(harness.E2ETestCase):
         self.server.pages["/keys.html"] = KEY_REPORT
         self.server.pages["/field.html"] = FIELD_REPORT
         self.server.pages["/to-slow.html"] = TO_SLOW
+        self.server.pages["/undo.html"] = UNDO_FIELD
+        self.server.pages["/keep.html"] = KEEP_FIELD
 
     open_on = commands.CommandsTest.open_on
     band = commands.CommandsTest.band
@@ -181,6 +194,32 @@ class KeysTest(harness.E2ETestCase):
         self.type_text("abc")
         self.keys("ctrl+z")
         program.log.wait("title-change", page=1, title="ctrl+z:abc")
+
+    def test_ctrl_z_undoes_and_redoes_in_a_page_text_field(self):
+        program = self.open_on("/undo.html")
+        self.focus_page()
+        self.type_text("abc")
+        changed = program.log.wait("title-change", page=1, title="value:abc")
+        # The typing is one step: undone whole, done again whole.
+        steps = [("ctrl+z", ""), ("ctrl+shift+z", "abc"), ("ctrl+z", ""), ("ctrl+y", "abc")]
+        for key, value in steps:
+            with self.subTest(key=key, value=value):
+                self.keys(key)
+                changed = program.log.wait("title-change", page=1, title="value:" + value,
+                                           after=changed)
+
+    def test_a_page_that_takes_ctrl_z_keeps_its_text(self):
+        program = self.open_on("/keep.html")
+        self.focus_page()
+        self.type_text("abc")
+        changed = program.log.wait("title-change", page=1, title="value:abc")
+        self.keys("ctrl+z")
+        changed = program.log.wait("title-change", page=1, title="kept:abc", after=changed)
+        # A key typed after Ctrl+Z reaches the field after anything Ctrl+Z did there.
+        self.type_text("d")
+        program.log.wait("title-change", page=1, title="value:abcd", after=changed)
+        titles = [e["title"] for e in program.log.find("title-change", page=1)]
+        self.assertNotIn("value:", titles)
 
     def test_escape_stops_a_loading_page(self):
         program = self.open_on("/to-slow.html")
