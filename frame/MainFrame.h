@@ -89,6 +89,7 @@ class CMainFrame : public wxFrame, public PageHost, public platform::RendezvousH
     CIEView* OnOpenPage() override;
     CIEView* OpenInBackground(const std::string& url) override;
     void ShowPageSource(CIEView& page) override;
+    void DropEmptyPage(CIEView& page) override;
     // True when a page was closed and others remain; false when the only page was replaced.
     bool CloseCurrentPage();
     void CloseAllPages();

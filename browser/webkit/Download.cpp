@@ -117,6 +117,9 @@ Download::Download(Key, WebKitDownload* engineDownload)
     g_signal_connect(object, "finished", G_CALLBACK(&Download::OnFinished), this);
     id = DownloadList::Program().Add(url, [this](bool atExit) { Stop(atExit); });
     platform::DiagLog::Write("download-started", {{"url", url}}, {{"id", id}});
+    if (EngineView* const view = EngineView::Of(webkit_download_get_web_view(engineDownload))) {
+        view->DownloadStarted();
+    }
 }
 
 Download::~Download() {

@@ -9,6 +9,8 @@ import threading
 import urllib.parse
 
 import harness
+import test_commands as commands
+from test_session import stored_pages
 
 DOWNLOADS = "下载"
 PAYLOAD = bytes(range(256)) * 64
@@ -152,6 +154,9 @@ def snapshot(folder):
     return found
 
 
+PAGE_TITLE = "Page 1 页面"
+
+
 class DownloadTest(harness.E2ETestCase):
     # (path served, name the server suggests, cut half-way, bytes, name it lands under or
     # None when it fails)
@@ -224,6 +229,79 @@ class DownloadTest(harness.E2ETestCase):
     def read(self, path):
         with open(path, "rb") as f:
             return f.read()
+
+    open_on = commands.CommandsTest.open_on
+    band = commands.CommandsTest.band
+    page_area = commands.CommandsTest.page_area
+    activate = commands.CommandsTest.activate
+    click_at = commands.CommandsTest.click_at
+    keys = commands.CommandsTest.keys
+    find_buttons = commands.CommandsTest.find_buttons
+    click_address_box = commands.CommandsTest.click_address_box
+    read_clipboard = commands.CommandsTest.read_clipboard
+    clipboard = commands.CommandsTest.clipboard
+    address_text = commands.CommandsTest.address_text
+
+    def link_page(self, path, target, blank=False):
+        """A page titled PAGE_TITLE whose whole view is a link to target."""
+        opens = " target='_blank'" if blank else ""
+        self.server.pages[path] = harness.html_page(
+            PAGE_TITLE, f"<a href='{target}'{opens} style='{harness.FULL_VIEW}'>report</a>")
+        return self.server.url(path)
+
+    def stored_urls(self, program):
+        """The addresses of the tabs in the program's latest session file."""
+        written = program.log.find("session-written")
+        return [url for url, _ in stored_pages(written[-1]["path"])] if written else []
+
+    rest_pointer = commands.CommandsTest.rest_pointer
+
+    def test_a_download_leaves_the_page_its_title_and_address(self):
+        url = self.downloads.serve("/att/report.txt", "report.txt", content_type="text/plain")
+        page = self.link_page("/page1.html", url)
+        program = self.open_on("/page1.html")
+        self.click_at(commands.centre(self.page_area()))
+        self.accept_proposed_name(program, url)
+        program.log.wait("download-finished", url=url)
+        program.log.wait("load-became-download", page=1)
+        wanted = f"{PAGE_TITLE} - Tabrino"
+        harness.wait_for(lambda: self.x.window_name(self.window) == wanted,
+                         what="the page's own title in the window")
+        self.assertEqual(program.log.find("window-title")[-1]["title"], wanted)
+        harness.wait_for(lambda: self.stored_urls(program) == [page],
+                         what="the page's address in the session file")
+        self.activate(self.window)
+        harness.wait_for(lambda: self.address_text() == page, what="the page's address",
+                         interval=0.5)
+        self.x.screenshot("download-from-page")
+        self.assertEqual(program.log.find("navigate-complete", url=url), [])
+
+    def test_a_page_made_only_for_a_download_closes(self):
+        # (link opens a new window, mouse button)
+        cases = [(False, 2), (True, 1)]
+        for blank, button in cases:
+            with self.subTest(blank=blank, button=button):
+                url = self.downloads.serve(f"/att/{button}.txt", f"{button}.txt",
+                                           content_type="text/plain")
+                self.link_page("/links.html", url, blank=blank)
+                program = self.open_on("/links.html")
+                try:
+                    point = commands.centre(self.page_area())
+                    self.x.run(["xdotool", "mousemove", str(point[0]), str(point[1]),
+                                "click", str(button)])
+                    made = program.log.wait("tab-added", index=1)["page"]
+                    self.accept_proposed_name(program, url)
+                    program.log.wait("download-finished", url=url)
+                    program.log.wait("load-became-download", page=made)
+                    harness.wait_for(
+                        lambda: program.log.find("session-written")[-1]["pages"] == 1,
+                        what="the download's page to close")
+                    self.assertEqual(self.stored_urls(program), [self.server.url("/links.html")])
+                    harness.wait_for(
+                        lambda: self.x.window_name(self.window) == f"{PAGE_TITLE} - Tabrino",
+                        what="the link's page in front again")
+                finally:
+                    self.finish(program)
 
     def test_downloads_never_touch_the_users_files(self):
         self.put_user_files()
