@@ -132,6 +132,7 @@ Download::~Download() {
 gboolean Download::OnDecideDestination(WebKitDownload* engineDownload, gchar* suggested,
                                        Download* self) {
     self->name = SafeDownloadName(suggested != nullptr ? suggested : "");
+    DownloadList::Program().Named(self->id, self->name);
     const std::string folder = platform::DownloadDir();
     const auto proposed = DownloadTarget::FreeName(folder, self->name, {kEngineIntermediateSuffix});
     if (!proposed) {

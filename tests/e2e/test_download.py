@@ -410,6 +410,68 @@ class DownloadTest(harness.E2ETestCase):
                 self.assertEqual(program.log.find("navigate-complete", url=url), [])
         self.assertEqual(sorted(os.listdir(self.folder)), ["named.txt", "thing"])
 
+    def newest_row_in_view(self, program, placed, shown_before=0):
+        """The downloads window shown (after the first shown_before times) with the row of
+        placed, the newest, wholly in view."""
+        shown = harness.wait_for(
+            lambda: [e for e in program.log.find("downloads-window")[shown_before:]
+                     if e["newest"] == placed["id"]],
+            what="the downloads window with the new row")[-1]
+        self.assertGreaterEqual(shown["newest_top"], 0, shown)
+        self.assertLessEqual(shown["newest_bottom"], shown["height"], shown)
+        self.assertLessEqual(shown["buttons_right"], shown["width"], shown)
+        return shown
+
+    def downloads_window(self, program):
+        return harness.wait_for(lambda: self.dialogs_named(program, DOWNLOADS),
+                                what="the downloads window")[0]
+
+    def test_the_downloads_window_shows_each_new_row_and_its_name(self):
+        program = self.start_driver()
+        for n in range(4):
+            url = self.downloads.serve(f"/files/n{n}", f"n{n}.bin")
+            placed = self.download(program, url)
+            program.log.wait("download-finished", url=url)
+            self.newest_row_in_view(program, placed)
+        # The user scrolls back to the first rows and closes the window.
+        window = self.downloads_window(program)
+        x, y, width, height = self.x.window_geometry(window)
+        self.x.run(["xdotool", "mousemove", str(x + width // 2), str(y + height // 2),
+                    "click", "--repeat", "20", "4"])
+        self.x.run(["xdotool", "windowactivate", "--sync", str(window), "key", "alt+F4"])
+        harness.wait_for(lambda: not self.dialogs_named(program, DOWNLOADS),
+                         what="the downloads window to close")
+        # A long name the user declines to save: the row shows the safe name the file would
+        # have had, shortened in the middle, with its buttons in the window.
+        url = self.downloads.serve("/files/%E6%8A%A5%E5%91%8A", LONG_NAME)
+        self.downloads.follow(url)
+        started = program.log.wait("download-started", url=url)
+        proposed = program.log.wait("download-dialog", id=started["id"])["name"]
+        self.assertTrue(proposed.endswith(".txt"), proposed)
+
+        def declined():
+            if program.log.find("download-failed", url=url):
+                return True
+            for dialog in self.dialogs(program):
+                self.x.run(["xdotool", "windowactivate", "--sync", str(dialog)], check=False)
+                self.x.run(["xdotool", "key", "--clearmodifiers", "Escape"], check=False)
+            return False
+        harness.wait_for(declined, what="the declined download", interval=0.3)
+        state = program.log.wait("download-state", id=started["id"], state="已取消")
+        self.assertEqual(state["name"], proposed)
+        # Shown again from the menu, with the long name in its row.
+        shown_before = len(program.log.find("downloads-window"))
+        self.x.run(["xdotool", "windowactivate", "--sync", str(self.frame_window())])
+        self.keys("alt+v", "d")
+        self.newest_row_in_view(program, started, shown_before)
+        self.x.screenshot("downloads-long-name")
+        self.assertEqual(sorted(os.listdir(self.folder)), [f"n{n}.bin" for n in range(4)])
+
+    def dialogs_named(self, program, name):
+        found = self.x.run(["xdotool", "search", "--onlyvisible", "--pid", str(program.pid)],
+                           check=False)
+        return [int(w) for w in found.split() if self.x.window_name(int(w)) == name]
+
     def test_a_download_running_at_exit_leaves_nothing(self):
         url = self.downloads.serve("/files/left", "left.bin", payload=BIG, held=True)
         program = self.start_driver()
