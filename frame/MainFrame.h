@@ -174,6 +174,8 @@ class CMainFrame : public wxFrame, public PageHost, public platform::RendezvousH
                             const std::function<void(std::optional<std::string>)>& answer);
     // What the message pane shows for a text: the running downloads in place of the idle text.
     std::string MessageWithDownloads(const std::string& text) const;
+    // Whether the user lets the program end while downloads run; true when none does.
+    bool MayQuitWithDownloads();
 
     // Memory.
     void WatchMemory();

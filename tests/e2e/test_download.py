@@ -467,6 +467,24 @@ class DownloadTest(harness.E2ETestCase):
         self.x.screenshot("downloads-long-name")
         self.assertEqual(sorted(os.listdir(self.folder)), [f"n{n}.bin" for n in range(4)])
 
+    def answer_quit_question(self, program, asked, keys, answer):
+        """Answers the question asked before quitting, after the first asked ones, with keys
+        until the program has heard."""
+        question = harness.wait_for(lambda: program.log.find("quit-question")[asked:],
+                                    what="the question before quitting")[0]
+        self.assertEqual(question["text"], "有 1 个下载正在进行。退出将取消这些下载。确定要退出吗？")
+
+        def answered():
+            # A program that quits has answered.
+            if program.popen.poll() is not None or program.log.find("quit-answer", answer=answer):
+                return True
+            for dialog in self.dialogs_named(program, "Tabrino"):
+                self.x.run(["xdotool", "windowactivate", "--sync", str(dialog)], check=False)
+                self.x.screenshot("quit-question")
+                self.x.run(["xdotool", "key", "--clearmodifiers", *keys.split()], check=False)
+            return False
+        harness.wait_for(answered, what=f"the answer {answer}", interval=1.0)
+
     def dialogs_named(self, program, name):
         found = self.x.run(["xdotool", "search", "--onlyvisible", "--pid", str(program.pid)],
                            check=False)
@@ -479,10 +497,22 @@ class DownloadTest(harness.E2ETestCase):
         self.wait_for_half(program, placed, len(BIG))
         self.assertTrue(os.listdir(self.folder))
         window = self.frame_window()
+        # Closing the window asks first; its default answer keeps the program and the download.
+        asked = len(program.log.find("quit-question"))
         self.x.run(["xdotool", "windowactivate", "--sync", str(window), "key", "alt+F4"])
+        self.answer_quit_question(program, asked, "Return", "stay")
+        self.assertTrue(program.alive())
+        self.assertEqual(program.log.find("download-failed", url=url), [])
+        self.assertEqual(program.log.find("download-count")[-1]["running"], 1)
+        # The file menu's own command asks the same; 退出 ends the program and the download.
+        self.x.run(["xdotool", "windowactivate", "--sync", str(window)])
+        asked = len(program.log.find("quit-question"))
+        self.keys("alt+f", "x")
+        self.answer_quit_question(program, asked, "Tab Return", "quit")
         self.assertEqual(program.popen.wait(harness.DEFAULT_TIMEOUT), 0)
         self.finish(program)
         program.log.watch = None
+        self.assertEqual([e["answer"] for e in program.log.find("quit-answer")], ["stay", "quit"])
         self.assertTrue(program.log.find("download-failed", url=url, reason="cancelled"))
         self.assertEqual(os.listdir(self.folder), [])
 
