@@ -40,6 +40,9 @@ class BrowserEvents {
     virtual void OnOpenInBackground(const std::string& url) {}
     // The shown document's source, from the page's menu.
     virtual void OnShowSource() {}
+
+    // A load of the page ended as a download: the response went to a file, not to the page.
+    virtual void OnLoadBecameDownload() {}
 };
 
 // How a page is saved: its HTML as the server sent it, or with its resources in one file.

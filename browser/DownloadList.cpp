@@ -33,7 +33,7 @@ std::string SizeText(std::uint64_t bytes) {
 
 std::string NameText(const DownloadItem& item) {
     if (item.path.empty()) {
-        return item.url;
+        return item.name.empty() ? item.url : item.name;
     }
     const auto slash = item.path.rfind('/');
     return slash == std::string::npos ? item.path : item.path.substr(slash + 1);
@@ -106,6 +106,15 @@ int DownloadList::Add(const std::string& url, Stop stop) {
     stops.push_back(std::move(stop));
     Notify(items.back().id);
     return items.back().id;
+}
+
+void DownloadList::Named(int id, const std::string& name) {
+    DownloadItem* const item = Going(id);
+    if (item == nullptr || item->state != DownloadState::kChoosing) {
+        return;
+    }
+    item->name = name;
+    Notify(id);
 }
 
 DownloadItem* DownloadList::Going(int id) {

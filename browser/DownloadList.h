@@ -23,6 +23,8 @@ struct DownloadItem {
     std::string url;
     // The file it goes to once chosen; the name shown is its last part.
     std::string path;
+    // The safe name the server suggested, shown while no file is chosen.
+    std::string name;
     DownloadState state = DownloadState::kChoosing;
     std::uint64_t received = 0;
     // 0 while the server has not said how much comes.
@@ -77,6 +79,8 @@ class DownloadList {
 
     // A new download, waiting for its destination.
     int Add(const std::string& url, Stop stop);
+    // The safe name a download would get, known before the user chooses its file.
+    void Named(int id, const std::string& name);
     void Started(int id, const std::string& path);
     void Progress(int id, std::uint64_t received, std::uint64_t total, std::int64_t nowMs);
     void Finished(int id, const std::string& path);

@@ -67,7 +67,23 @@ DownloadsWindow::~DownloadsWindow() {
 void DownloadsWindow::Present() {
     Show();
     Raise();
-    platform::DiagLog::Write("downloads-window", {}, {{"rows", static_cast<int>(shown.size())}});
+    // A hidden window keeps no scroll position: the newest row is brought into view, and
+    // where it is reported, once the window is laid out.
+    CallAfter([this] {
+        ScrollToNewest();
+        const auto found = shown.find(newest);
+        const wxRect area(wxPoint(0, 0), rows->GetClientSize());
+        const wxRect name = found != shown.end() ? found->second.name->GetRect() : wxRect();
+        const wxRect folder = found != shown.end() ? found->second.folder->GetRect() : wxRect();
+        platform::DiagLog::Write("downloads-window", {},
+                                 {{"rows", static_cast<int>(shown.size())},
+                                  {"newest", newest},
+                                  {"newest_top", name.GetTop()},
+                                  {"newest_bottom", folder.GetBottom()},
+                                  {"buttons_right", folder.GetRight()},
+                                  {"width", area.GetWidth()},
+                                  {"height", area.GetHeight()}});
+    });
 }
 
 void DownloadsWindow::OnChange(int id) {
@@ -104,7 +120,17 @@ DownloadsWindow::Row& DownloadsWindow::AddRow(int id) {
     rowSizer->Add(box, 0, wxEXPAND | wxALL, 8);
     rows->FitInside();
     rows->Layout();
+    newest = id;
+    ScrollToNewest();
     return row;
+}
+
+void DownloadsWindow::ScrollToNewest() {
+    int unitX = 0;
+    int unitY = 0;
+    rows->GetScrollPixelsPerUnit(&unitX, &unitY);
+    // The last row is the newest: past the end, the window scrolls as far as it goes.
+    rows->Scroll(-1, unitY > 0 ? rows->GetVirtualSize().y / unitY + 1 : 0);
 }
 
 void DownloadsWindow::ShowItem(Row& row, const browser::DownloadItem& item) {

@@ -38,6 +38,8 @@ class DownloadsWindow : public wxFrame {
 
     void OnChange(int id);
     Row& AddRow(int id);
+    // Brings the newest row into view.
+    void ScrollToNewest();
     void ShowItem(Row& row, const browser::DownloadItem& item);
     void Open(int id, bool folder) const;
 
@@ -46,4 +48,5 @@ class DownloadsWindow : public wxFrame {
     wxScrolledWindow* rows = nullptr;
     wxBoxSizer* rowSizer = nullptr;
     std::map<int, Row> shown;
+    int newest = 0;
 };

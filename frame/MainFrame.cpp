@@ -292,6 +292,11 @@ void CMainFrame::HideWhenMinimised() {
 }
 
 void CMainFrame::OnClose(wxCloseEvent& event) {
+    // An end the user asked for may be taken back; one the system forces is not asked about.
+    if (event.CanVeto() && !MayQuitWithDownloads()) {
+        event.Veto();
+        return;
+    }
     handOff.reset();
     // Closed as asked: nothing is left to offer to the next start.
     if (session != nullptr) {

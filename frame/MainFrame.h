@@ -89,6 +89,7 @@ class CMainFrame : public wxFrame, public PageHost, public platform::RendezvousH
     CIEView* OnOpenPage() override;
     CIEView* OpenInBackground(const std::string& url) override;
     void ShowPageSource(CIEView& page) override;
+    void DropEmptyPage(CIEView& page) override;
     // True when a page was closed and others remain; false when the only page was replaced.
     bool CloseCurrentPage();
     void CloseAllPages();
@@ -173,6 +174,8 @@ class CMainFrame : public wxFrame, public PageHost, public platform::RendezvousH
                             const std::function<void(std::optional<std::string>)>& answer);
     // What the message pane shows for a text: the running downloads in place of the idle text.
     std::string MessageWithDownloads(const std::string& text) const;
+    // Whether the user lets the program end while downloads run; true when none does.
+    bool MayQuitWithDownloads();
 
     // Memory.
     void WatchMemory();

@@ -1,6 +1,9 @@
 // The downloads of the window: where each goes (the toolkit's save dialog), the "下载" window
 // that lists them, and their count in the message pane.
 #include <wx/filedlg.h>
+#include <wx/msgdlg.h>
+
+#include <string>
 
 #include "browser/DownloadList.h"
 #include "frame/DownloadsWindow.h"
@@ -83,4 +86,21 @@ std::string CMainFrame::MessageWithDownloads(const std::string& text) const {
     }
     const std::string idle = res::LoadString(res::AFX_IDS_IDLEMESSAGE).value_or("");
     return text.empty() || text == idle ? browser::RunningCountText(downloadsRunning) : text;
+}
+
+bool CMainFrame::MayQuitWithDownloads() {
+    const std::size_t running = browser::DownloadList::Program().RunningCount();
+    if (running == 0) {
+        return true;
+    }
+    const std::string question =
+        "有 " + std::to_string(running) + " 个下载正在进行。退出将取消这些下载。确定要退出吗？";
+    wxMessageDialog dialog(this, Text(question), Text("Tabrino"),
+                           wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION);
+    dialog.SetYesNoLabels(Text("退出"), Text("取消"));
+    platform::DiagLog::Write("quit-question", {{"text", question}},
+                             {{"running", static_cast<long long>(running)}});
+    const bool quit = dialog.ShowModal() == wxID_YES;
+    platform::DiagLog::Write("quit-answer", {{"answer", quit ? "quit" : "stay"}});
+    return quit;
 }

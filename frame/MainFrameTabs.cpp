@@ -19,10 +19,28 @@ CIEView* CMainFrame::OpenInBackground(const std::string& url) {
     // The user asked for it to wait behind the page they are reading.
     CIEView* const page = tabs != nullptr ? tabs->Open(false) : nullptr;
     if (page != nullptr) {
+        page->FollowsLink();
         page->NavigateTo(url);
     }
     StoreSession(true);
     return page;
+}
+
+void CMainFrame::DropEmptyPage(CIEView& page) {
+    // Told from inside the page's engine: the page goes once that has returned.
+    CallAfter([this, serial = page.GetSerial()] {
+        if (tabs == nullptr || tabs->GetCount() < 2) {
+            return;
+        }
+        for (int index = 0; index < tabs->GetCount(); ++index) {
+            if (const CIEView* const shown = tabs->GetPage(index);
+                shown != nullptr && shown->GetSerial() == serial) {
+                tabs->Close(index);
+                StoreSession(true);
+                return;
+            }
+        }
+    });
 }
 
 void CMainFrame::ShowPageSource(CIEView& page) {

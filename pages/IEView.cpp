@@ -160,6 +160,7 @@ void CIEView::OnBeforeNavigate2(const std::string& url, bool& cancel) {
 
 void CIEView::OnNavigateComplete2(const std::string& url) {
     DiagLog::Write("navigate-complete", {{"url", url}}, {{"page", serial}});
+    shownDocument = true;
     RecordVisit();
     Host().ShowTitle(*this, title);
     UpdateAddressBar();
@@ -211,6 +212,7 @@ void CIEView::OnNewWindow2(browser::BrowserControl*& target, bool& cancel) {
         return;
     }
     DiagLog::Write("new-window", {}, {{"page", serial}, {"new_page", page->GetSerial()}});
+    page->FollowsLink();
     target = page->GetControl()->GetApplication();
     cancel = false;
 }
@@ -228,6 +230,19 @@ void CIEView::OnOpenInBackground(const std::string& url) {
 
 void CIEView::OnShowSource() {
     Host().ShowPageSource(*this);
+}
+
+void CIEView::OnLoadBecameDownload() {
+    DiagLog::Write("load-became-download", {{"url", control->GetLocationURL()}},
+                   {{"page", serial}});
+    loading = false;
+    // The address the download came from is no address of this page.
+    UpdateAddressBar();
+    Host().PageChanged(*this);
+    // A page that only came for the file has nothing to show.
+    if (madeForLink && !shownDocument) {
+        Host().DropEmptyPage(*this);
+    }
 }
 
 void CIEView::OnSize(wxSizeEvent& event) {

@@ -26,6 +26,8 @@ class CIEView : public CView, public browser::BrowserEvents {
     // As NavigateTo, for text the user typed: where it leads is kept as a typed address.
     void NavigateToTyped(const std::string& text);
     std::string GetTitle() const { return title; }
+    // The page was made to follow a link of another page (a new window, or one behind).
+    void FollowsLink() { madeForLink = true; }
 
     browser::BrowserControl* GetControl() const { return control.get(); }
     bool IsActive() const { return isActive; }
@@ -59,6 +61,7 @@ class CIEView : public CView, public browser::BrowserEvents {
     void OnStatusTextChange(const std::string& text) override;
     void OnOpenInBackground(const std::string& url) override;
     void OnShowSource() override;
+    void OnLoadBecameDownload() override;
 
   protected:
     bool OnCreate(const CCreateContext& context) override;
@@ -82,6 +85,8 @@ class CIEView : public CView, public browser::BrowserEvents {
     bool typedNavigation = false;
     long long serial = 0;
     bool loading = false;
+    bool madeForLink = false;
+    bool shownDocument = false;
     unsigned long long lastShown = 0;
     // Whether a text field holds a change, as the page answered when it went behind; unknown
     // while it is in front or the answer is on its way. No one typed into a page never shown.

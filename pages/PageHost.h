@@ -42,6 +42,10 @@ class PageHost {
     // The window's source view of the page's document.
     virtual void ShowPageSource(CIEView& page) = 0;
 
+    // A page made for a link whose load became a download, so it never showed anything: the
+    // window closes it, unless it is the window's only page.
+    virtual void DropEmptyPage(CIEView& page) {}
+
   protected:
     virtual void SetAddressText(const std::string& text) = 0;
     virtual void SetPageTitle(const std::string& text) = 0;

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string_view>
-#include <vector>
 #include <utility>
+#include <vector>
 
 #include "browser/BrowserSettings.h"
 #include "browser/OwnPageTitles.h"
@@ -298,6 +298,11 @@ void FakeBrowserControl::FireOpenInBackground(const std::string& url) {
 
 void FakeBrowserControl::FireShowSource() {
     events.OnShowSource();
+}
+
+void FakeBrowserControl::FireLoadBecameDownload() {
+    CancelLoad();
+    events.OnLoadBecameDownload();
 }
 
 BrowserControl* FakeBrowserControl::FireNewWindow(const std::string& url) {

@@ -110,6 +110,9 @@ class FakeBrowserControl : public BrowserControl {
     void FireOpenInBackground(const std::string& url);
     void FireShowSource();
 
+    // The load under way ended as a download: nothing of it is shown.
+    void FireLoadBecameDownload();
+
   private:
     enum class LoadKind { New, History, Reload, OwnPage };
 

@@ -117,6 +117,9 @@ Download::Download(Key, WebKitDownload* engineDownload)
     g_signal_connect(object, "finished", G_CALLBACK(&Download::OnFinished), this);
     id = DownloadList::Program().Add(url, [this](bool atExit) { Stop(atExit); });
     platform::DiagLog::Write("download-started", {{"url", url}}, {{"id", id}});
+    if (EngineView* const view = EngineView::Of(webkit_download_get_web_view(engineDownload))) {
+        view->DownloadStarted();
+    }
 }
 
 Download::~Download() {
@@ -129,6 +132,7 @@ Download::~Download() {
 gboolean Download::OnDecideDestination(WebKitDownload* engineDownload, gchar* suggested,
                                        Download* self) {
     self->name = SafeDownloadName(suggested != nullptr ? suggested : "");
+    DownloadList::Program().Named(self->id, self->name);
     const std::string folder = platform::DownloadDir();
     const auto proposed = DownloadTarget::FreeName(folder, self->name, {kEngineIntermediateSuffix});
     if (!proposed) {

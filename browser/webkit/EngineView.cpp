@@ -2,6 +2,8 @@
 
 #include <wx/event.h>
 
+#include <utility>
+
 #include "browser/BrowserSettings.h"
 #include "browser/webkit/DocumentText.h"
 #include "browser/webkit/DownloadPolicy.h"
@@ -284,7 +286,9 @@ gboolean EngineView::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decisi
         return TRUE;
     }
     if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
-        return DecideResponseAsDownload(WEBKIT_RESPONSE_POLICY_DECISION(decision));
+        const bool download = DecideResponseAsDownload(WEBKIT_RESPONSE_POLICY_DECISION(decision));
+        self->becameDownload = self->becameDownload || download;
+        return download;
     }
     if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
         return FALSE;
@@ -298,6 +302,7 @@ gboolean EngineView::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decisi
         self->Load(SearchUrlForRelay(url, BrowserSettings::Load().searchPage));
         return TRUE;
     }
+    self->endedEmpty = false;
     if (self->BeforeNavigate(url)) {
         webkit_policy_decision_ignore(decision);
     } else {
@@ -337,10 +342,13 @@ void EngineView::OnLoadChanged(WebKitWebView*, WebKitLoadEvent loadEvent, Engine
     switch (loadEvent) {
         case WEBKIT_LOAD_STARTED:
             self->committed = false;
+            self->becameDownload = false;
+            self->endedEmpty = false;
             break;
         case WEBKIT_LOAD_REDIRECTED:
             break;
         case WEBKIT_LOAD_COMMITTED:
+            self->documentUri = self->Uri();
             self->share.Committed(self->Uri());
             self->committed = true;
             self->titled = false;
@@ -352,11 +360,14 @@ void EngineView::OnLoadChanged(WebKitWebView*, WebKitLoadEvent loadEvent, Engine
         case WEBKIT_LOAD_FINISHED:
             // A load that failed or stopped before it showed anything completes no document.
             if (self->committed) {
+                self->documentUri = self->Uri();
                 if (!self->titled) {
                     self->NameUntitledDocument();
                 }
                 self->Deliver(
                     [url = self->Uri()](BrowserEvents& sink) { sink.OnDocumentComplete(url); });
+            } else {
+                self->EndedWithoutDocument();
             }
             break;
     }
@@ -542,6 +553,34 @@ void EngineView::NameUntitledDocument() {
             titled = true;
             Deliver([url = Uri()](BrowserEvents& sink) { sink.OnTitleChange(url); });
         }));
+}
+
+void EngineView::DownloadStarted() {
+    if (webkit_web_view_is_loading(View())) {
+        becameDownload = true;
+    } else if (!endedEmpty) {
+        // A link the engine downloads outright starts no load that could end.
+        becameDownload = true;
+        EndedWithoutDocument();
+    }
+}
+
+std::string EngineView::ShownUri() const {
+    return endedEmpty && hasDocument ? documentUri : Uri();
+}
+
+void EngineView::EndedWithoutDocument() {
+    endedEmpty = true;
+    if (hasDocument) {
+        // The page named itself after the address it set out for; the document it still
+        // shows is named as the rule for any document names it.
+        const char* const title = webkit_web_view_get_title(View());
+        Deliver([text = title != nullptr && title[0] != '\0' ? std::string(title) : documentUri](
+                    BrowserEvents& sink) { sink.OnTitleChange(text); });
+    }
+    if (std::exchange(becameDownload, false)) {
+        Deliver([](BrowserEvents& sink) { sink.OnLoadBecameDownload(); });
+    }
 }
 
 void EngineView::RunScript(const std::string& script) {

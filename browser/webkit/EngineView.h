@@ -10,9 +10,9 @@
 
 #include "browser/BrowserControl.h"
 #include "browser/PopupGate.h"
-#include "browser/webkit/ProcessShare.h"
 #include "browser/webkit/ContextMenu.h"
 #include "browser/webkit/Discard.h"
+#include "browser/webkit/ProcessShare.h"
 #include "platform/GObjectPtr.h"
 
 class wxEvtHandler;
@@ -56,6 +56,11 @@ class EngineView {
     void RunScript(const std::string& script);
     // A word for the page's status text from outside the page (a download it started).
     void ShowStatus(const std::string& text) { SetStatus(text); }
+    // A download of this view's started: a load under way that became it shows no document.
+    void DownloadStarted();
+    // The address of the shown document; after a load that showed nothing, not the address
+    // that load went to.
+    std::string ShownUri() const;
 
     ViewDiscard& Discard() { return discard; }
     const ViewDiscard& Discard() const { return discard; }
@@ -93,6 +98,8 @@ class EngineView {
     void SetStatus(const std::string& text);
     void ShowOwnPage(const std::string& html, const std::string& uri);
     void NameUntitledDocument();
+    // A load ended without showing a document: the page hears again what it shows.
+    void EndedWithoutDocument();
     void FindAnswered(bool found);
     std::string Uri() const;
 
@@ -103,10 +110,16 @@ class EngineView {
     std::deque<Event> queued;
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 
-    bool committed = false;    // the load under way has shown its document
-    bool titled = false;       // the shown document has reported its title
-    unsigned documents = 0;    // documents shown so far: tells a late answer from a current one
-    bool hasDocument = false;  // some document has been shown
+    bool committed = false;       // the load under way has shown its document
+    bool titled = false;          // the shown document has reported its title
+    unsigned documents = 0;       // documents shown so far: tells a late answer from a current one
+    bool hasDocument = false;     // some document has been shown
+    bool becameDownload = false;  // the load under way turned into a download
+    // The address of the document shown, as its load left it.
+    std::string documentUri;
+    // The last load ended without showing anything: the engine's address may still be where
+    // that load went, so the document's own is the address.
+    bool endedEmpty = false;
     std::optional<bool> canGoBack;
     std::optional<bool> canGoForward;
     std::string status;

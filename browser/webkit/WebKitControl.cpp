@@ -157,8 +157,7 @@ std::string WebKitControl::GetLocationURL() const {
     if (view && view->Discard().IsDiscarded()) {
         return view->Discard().KeptUri();
     }
-    const char* const uri = view ? webkit_web_view_get_uri(view->View()) : nullptr;
-    return uri != nullptr ? uri : "";
+    return view ? view->ShownUri() : std::string();
 }
 
 std::optional<int> WebKitControl::GetTextSizeLevel() const {

@@ -9,6 +9,8 @@ import threading
 import urllib.parse
 
 import harness
+import test_commands as commands
+from test_session import stored_pages
 
 DOWNLOADS = "下载"
 PAYLOAD = bytes(range(256)) * 64
@@ -152,6 +154,9 @@ def snapshot(folder):
     return found
 
 
+PAGE_TITLE = "Page 1 页面"
+
+
 class DownloadTest(harness.E2ETestCase):
     # (path served, name the server suggests, cut half-way, bytes, name it lands under or
     # None when it fails)
@@ -224,6 +229,79 @@ class DownloadTest(harness.E2ETestCase):
     def read(self, path):
         with open(path, "rb") as f:
             return f.read()
+
+    open_on = commands.CommandsTest.open_on
+    band = commands.CommandsTest.band
+    page_area = commands.CommandsTest.page_area
+    activate = commands.CommandsTest.activate
+    click_at = commands.CommandsTest.click_at
+    keys = commands.CommandsTest.keys
+    find_buttons = commands.CommandsTest.find_buttons
+    click_address_box = commands.CommandsTest.click_address_box
+    read_clipboard = commands.CommandsTest.read_clipboard
+    clipboard = commands.CommandsTest.clipboard
+    address_text = commands.CommandsTest.address_text
+
+    def link_page(self, path, target, blank=False):
+        """A page titled PAGE_TITLE whose whole view is a link to target."""
+        opens = " target='_blank'" if blank else ""
+        self.server.pages[path] = harness.html_page(
+            PAGE_TITLE, f"<a href='{target}'{opens} style='{harness.FULL_VIEW}'>report</a>")
+        return self.server.url(path)
+
+    def stored_urls(self, program):
+        """The addresses of the tabs in the program's latest session file."""
+        written = program.log.find("session-written")
+        return [url for url, _ in stored_pages(written[-1]["path"])] if written else []
+
+    rest_pointer = commands.CommandsTest.rest_pointer
+
+    def test_a_download_leaves_the_page_its_title_and_address(self):
+        url = self.downloads.serve("/att/report.txt", "report.txt", content_type="text/plain")
+        page = self.link_page("/page1.html", url)
+        program = self.open_on("/page1.html")
+        self.click_at(commands.centre(self.page_area()))
+        self.accept_proposed_name(program, url)
+        program.log.wait("download-finished", url=url)
+        program.log.wait("load-became-download", page=1)
+        wanted = f"{PAGE_TITLE} - Tabrino"
+        harness.wait_for(lambda: self.x.window_name(self.window) == wanted,
+                         what="the page's own title in the window")
+        self.assertEqual(program.log.find("window-title")[-1]["title"], wanted)
+        harness.wait_for(lambda: self.stored_urls(program) == [page],
+                         what="the page's address in the session file")
+        self.activate(self.window)
+        harness.wait_for(lambda: self.address_text() == page, what="the page's address",
+                         interval=0.5)
+        self.x.screenshot("download-from-page")
+        self.assertEqual(program.log.find("navigate-complete", url=url), [])
+
+    def test_a_page_made_only_for_a_download_closes(self):
+        # (link opens a new window, mouse button)
+        cases = [(False, 2), (True, 1)]
+        for blank, button in cases:
+            with self.subTest(blank=blank, button=button):
+                url = self.downloads.serve(f"/att/{button}.txt", f"{button}.txt",
+                                           content_type="text/plain")
+                self.link_page("/links.html", url, blank=blank)
+                program = self.open_on("/links.html")
+                try:
+                    point = commands.centre(self.page_area())
+                    self.x.run(["xdotool", "mousemove", str(point[0]), str(point[1]),
+                                "click", str(button)])
+                    made = program.log.wait("tab-added", index=1)["page"]
+                    self.accept_proposed_name(program, url)
+                    program.log.wait("download-finished", url=url)
+                    program.log.wait("load-became-download", page=made)
+                    harness.wait_for(
+                        lambda: program.log.find("session-written")[-1]["pages"] == 1,
+                        what="the download's page to close")
+                    self.assertEqual(self.stored_urls(program), [self.server.url("/links.html")])
+                    harness.wait_for(
+                        lambda: self.x.window_name(self.window) == f"{PAGE_TITLE} - Tabrino",
+                        what="the link's page in front again")
+                finally:
+                    self.finish(program)
 
     def test_downloads_never_touch_the_users_files(self):
         self.put_user_files()
@@ -332,6 +410,86 @@ class DownloadTest(harness.E2ETestCase):
                 self.assertEqual(program.log.find("navigate-complete", url=url), [])
         self.assertEqual(sorted(os.listdir(self.folder)), ["named.txt", "thing"])
 
+    def newest_row_in_view(self, program, placed, shown_before=0):
+        """The downloads window shown (after the first shown_before times) with the row of
+        placed, the newest, wholly in view."""
+        shown = harness.wait_for(
+            lambda: [e for e in program.log.find("downloads-window")[shown_before:]
+                     if e["newest"] == placed["id"]],
+            what="the downloads window with the new row")[-1]
+        self.assertGreaterEqual(shown["newest_top"], 0, shown)
+        self.assertLessEqual(shown["newest_bottom"], shown["height"], shown)
+        self.assertLessEqual(shown["buttons_right"], shown["width"], shown)
+        return shown
+
+    def downloads_window(self, program):
+        return harness.wait_for(lambda: self.dialogs_named(program, DOWNLOADS),
+                                what="the downloads window")[0]
+
+    def test_the_downloads_window_shows_each_new_row_and_its_name(self):
+        program = self.start_driver()
+        for n in range(4):
+            url = self.downloads.serve(f"/files/n{n}", f"n{n}.bin")
+            placed = self.download(program, url)
+            program.log.wait("download-finished", url=url)
+            self.newest_row_in_view(program, placed)
+        # The user scrolls back to the first rows and closes the window.
+        window = self.downloads_window(program)
+        x, y, width, height = self.x.window_geometry(window)
+        self.x.run(["xdotool", "mousemove", str(x + width // 2), str(y + height // 2),
+                    "click", "--repeat", "20", "4"])
+        self.x.run(["xdotool", "windowactivate", "--sync", str(window), "key", "alt+F4"])
+        harness.wait_for(lambda: not self.dialogs_named(program, DOWNLOADS),
+                         what="the downloads window to close")
+        # A long name the user declines to save: the row shows the safe name the file would
+        # have had, shortened in the middle, with its buttons in the window.
+        url = self.downloads.serve("/files/%E6%8A%A5%E5%91%8A", LONG_NAME)
+        self.downloads.follow(url)
+        started = program.log.wait("download-started", url=url)
+        proposed = program.log.wait("download-dialog", id=started["id"])["name"]
+        self.assertTrue(proposed.endswith(".txt"), proposed)
+
+        def declined():
+            if program.log.find("download-failed", url=url):
+                return True
+            for dialog in self.dialogs(program):
+                self.x.run(["xdotool", "windowactivate", "--sync", str(dialog)], check=False)
+                self.x.run(["xdotool", "key", "--clearmodifiers", "Escape"], check=False)
+            return False
+        harness.wait_for(declined, what="the declined download", interval=0.3)
+        state = program.log.wait("download-state", id=started["id"], state="已取消")
+        self.assertEqual(state["name"], proposed)
+        # Shown again from the menu, with the long name in its row.
+        shown_before = len(program.log.find("downloads-window"))
+        self.x.run(["xdotool", "windowactivate", "--sync", str(self.frame_window())])
+        self.keys("alt+v", "d")
+        self.newest_row_in_view(program, started, shown_before)
+        self.x.screenshot("downloads-long-name")
+        self.assertEqual(sorted(os.listdir(self.folder)), [f"n{n}.bin" for n in range(4)])
+
+    def answer_quit_question(self, program, asked, keys, answer):
+        """Answers the question asked before quitting, after the first asked ones, with keys
+        until the program has heard."""
+        question = harness.wait_for(lambda: program.log.find("quit-question")[asked:],
+                                    what="the question before quitting")[0]
+        self.assertEqual(question["text"], "有 1 个下载正在进行。退出将取消这些下载。确定要退出吗？")
+
+        def answered():
+            # A program that quits has answered.
+            if program.popen.poll() is not None or program.log.find("quit-answer", answer=answer):
+                return True
+            for dialog in self.dialogs_named(program, "Tabrino"):
+                self.x.run(["xdotool", "windowactivate", "--sync", str(dialog)], check=False)
+                self.x.screenshot("quit-question")
+                self.x.run(["xdotool", "key", "--clearmodifiers", *keys.split()], check=False)
+            return False
+        harness.wait_for(answered, what=f"the answer {answer}", interval=1.0)
+
+    def dialogs_named(self, program, name):
+        found = self.x.run(["xdotool", "search", "--onlyvisible", "--pid", str(program.pid)],
+                           check=False)
+        return [int(w) for w in found.split() if self.x.window_name(int(w)) == name]
+
     def test_a_download_running_at_exit_leaves_nothing(self):
         url = self.downloads.serve("/files/left", "left.bin", payload=BIG, held=True)
         program = self.start_driver()
@@ -339,10 +497,22 @@ class DownloadTest(harness.E2ETestCase):
         self.wait_for_half(program, placed, len(BIG))
         self.assertTrue(os.listdir(self.folder))
         window = self.frame_window()
+        # Closing the window asks first; its default answer keeps the program and the download.
+        asked = len(program.log.find("quit-question"))
         self.x.run(["xdotool", "windowactivate", "--sync", str(window), "key", "alt+F4"])
+        self.answer_quit_question(program, asked, "Return", "stay")
+        self.assertTrue(program.alive())
+        self.assertEqual(program.log.find("download-failed", url=url), [])
+        self.assertEqual(program.log.find("download-count")[-1]["running"], 1)
+        # The file menu's own command asks the same; 退出 ends the program and the download.
+        self.x.run(["xdotool", "windowactivate", "--sync", str(window)])
+        asked = len(program.log.find("quit-question"))
+        self.keys("alt+f", "x")
+        self.answer_quit_question(program, asked, "Tab Return", "quit")
         self.assertEqual(program.popen.wait(harness.DEFAULT_TIMEOUT), 0)
         self.finish(program)
         program.log.watch = None
+        self.assertEqual([e["answer"] for e in program.log.find("quit-answer")], ["stay", "quit"])
         self.assertTrue(program.log.find("download-failed", url=url, reason="cancelled"))
         self.assertEqual(os.listdir(self.folder), [])
 

@@ -1,4 +1,5 @@
 // The tab protocol: tab i carries page i, the selected tab is the active page's.
+#include <wx/app.h>
 #include <wx/textctrl.h>
 
 #include <vector>
@@ -147,6 +148,59 @@ TEST_F(TabTest, ALinkOpenedInTheBackgroundLoadsInATabBehindTheActivePage) {
     EXPECT_EQ(WindowTitle(), title);
     EXPECT_EQ(Page(0)->GetControl()->GetLocationURL(), "http://a.example/");
 }
+
+struct DownloadPageCase {
+    const char* name;
+    bool newWindow;     // made for the page's new window, else for a link behind it
+    bool showedPage;    // its first load showed a document before the download
+    bool openerClosed;  // the page that opened it went first, so it is the only one
+    bool stays;
+    int tabsLeft;
+};
+
+class DownloadPageTest : public TabTest, public testing::WithParamInterface<DownloadPageCase> {};
+
+TEST_P(DownloadPageTest, APageMadeOnlyForADownloadCloses) {
+    const DownloadPageCase& test = GetParam();
+    factory.Site().Add("http://a.example/", {.title = "甲"});
+    factory.Site().Add("http://link.example/", {.title = "链接"});
+    MakeFrame();
+    Page(0)->NavigateTo("http://a.example/");
+    ASSERT_TRUE(SettleLoads());
+    if (test.newWindow) {
+        ControlOf(Page(0)).FireNewWindow("http://link.example/");
+    } else {
+        ControlOf(Page(0)).FireOpenInBackground("http://link.example/");
+    }
+    ASSERT_EQ(Pages().GetPageCount(), 2);
+    CIEView* const made = Page(1);
+    if (test.showedPage) {
+        ASSERT_TRUE(SettleLoads());
+    }
+    if (test.openerClosed) {
+        ASSERT_EQ(Pages().GetActivePage(), Page(0));
+        frame->CloseCurrentPage();
+        ASSERT_EQ(Pages().GetPageCount(), 1);
+    }
+    const long long serial = made->GetSerial();
+    ControlOf(made).FireLoadBecameDownload();
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_EQ(Pages().GetPageCount(), test.tabsLeft);
+    bool kept = false;
+    for (int index = 0; index < Pages().GetPageCount(); ++index) {
+        kept = kept || Page(index)->GetSerial() == serial;
+    }
+    EXPECT_EQ(kept, test.stays);
+    ExpectTabsMirrorPages();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DownloadPageTest,
+    testing::Values(DownloadPageCase{"BehindClosed", false, false, false, false, 1},
+                    DownloadPageCase{"NewWindowClosed", true, false, false, false, 1},
+                    DownloadPageCase{"ShownPageStays", false, true, false, true, 2},
+                    DownloadPageCase{"OnlyPageStays", false, false, true, true, 1}),
+    [](const testing::TestParamInfo<DownloadPageCase>& info) { return info.param.name; });
 
 TEST_F(TabTest, ThePagesOwnMenuOpensTheSourceOfItsDocument) {
     factory.Site().Add("http://a.example/", {.title = "甲", .source = "<p>甲的源文件</p>"});

@@ -28,6 +28,9 @@ Step Finish(const char* path) {
 Step Fail(const char* reason) {
     return [reason](DownloadList& list) { list.Failed(1, reason); };
 }
+Step Named(const char* name) {
+    return [name](DownloadList& list) { list.Named(1, name); };
+}
 const Step kCancelled = [](DownloadList& list) { list.Cancelled(1); };
 const Step kUserCancel = [](DownloadList& list) { list.Cancel(1); };
 
@@ -85,6 +88,33 @@ INSTANTIATE_TEST_SUITE_P(
                          "",
                          std::nullopt,
                          1},
+                    Case{"NamedBeforeItsPlaceShowsTheName",
+                         {Named("报告.pdf")},
+                         DownloadState::kChoosing,
+                         "报告.pdf",
+                         "等待选择保存位置",
+                         "",
+                         "",
+                         std::nullopt,
+                         1},
+                    Case{"DeclinedBeforeItsPlaceKeepsTheName",
+                         {Named("报告.pdf"), kUserCancel},
+                         DownloadState::kCancelled,
+                         "报告.pdf",
+                         "已取消",
+                         "",
+                         "",
+                         std::nullopt,
+                         0},
+                    Case{"NamedAfterTheEndChangesNothing",
+                         {kUserCancel, Named("报告.pdf")},
+                         DownloadState::kCancelled,
+                         "http://127.0.0.1/f.bin",
+                         "已取消",
+                         "",
+                         "",
+                         std::nullopt,
+                         0},
                     Case{"StartedShowsItsName",
                          {Start("/d/报告.pdf")},
                          DownloadState::kRunning,
