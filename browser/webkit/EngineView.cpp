@@ -286,9 +286,7 @@ gboolean EngineView::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decisi
         return TRUE;
     }
     if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
-        const bool download = DecideResponseAsDownload(WEBKIT_RESPONSE_POLICY_DECISION(decision));
-        self->becameDownload = self->becameDownload || download;
-        return download;
+        return DecideResponseAsDownload(WEBKIT_RESPONSE_POLICY_DECISION(decision));
     }
     if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
         return FALSE;
@@ -556,13 +554,17 @@ void EngineView::NameUntitledDocument() {
 }
 
 void EngineView::DownloadStarted() {
+    // The page hears of it only once the download exists: a page that came only for the file
+    // may then close without taking the download with it.
     if (webkit_web_view_is_loading(View())) {
-        becameDownload = true;
-    } else if (!endedEmpty) {
+        becameDownload = true;  // told when the load ends
+        return;
+    }
+    if (!endedEmpty) {
         // A link the engine downloads outright starts no load that could end.
-        becameDownload = true;
         EndedWithoutDocument();
     }
+    Deliver([](BrowserEvents& sink) { sink.OnLoadBecameDownload(); });
 }
 
 std::string EngineView::ShownUri() const {
