@@ -1,6 +1,7 @@
 #include "pages/PageHost.h"
 
 #include "pages/IEView.h"
+#include "platform/DiagLog.h"
 
 bool PageHost::IsFront(const CIEView& page) {
     return page.IsActive() && page.IsShownOnScreen();
@@ -8,6 +9,7 @@ bool PageHost::IsFront(const CIEView& page) {
 
 void PageHost::ShowAddress(const CIEView& page, const std::string& url) {
     if (IsFront(page)) {
+        platform::DiagLog::Write("address-text", {{"url", url}}, {{"page", page.GetSerial()}});
         SetAddressText(url);
     }
 }

@@ -270,9 +270,10 @@ class DownloadTest(harness.E2ETestCase):
         self.assertEqual(program.log.find("window-title")[-1]["title"], wanted)
         harness.wait_for(lambda: self.stored_urls(program) == [page],
                          what="the page's address in the session file")
-        self.activate(self.window)
-        harness.wait_for(lambda: self.address_text() == page, what="the page's address",
-                         interval=0.5)
+        # What the address box was last given: the downloads window that opened may stand
+        # over the box, so it is not read back through the pointer and the clipboard.
+        harness.wait_for(lambda: program.log.find("address-text", page=1)[-1]["url"] == page,
+                         what="the page's address in the address box")
         self.x.screenshot("download-from-page")
         self.assertEqual(program.log.find("navigate-complete", url=url), [])
 
