@@ -5,6 +5,7 @@
 #include "kit/CCJFlatTabCtrl.h"
 #include "kit/KitEvents.h"
 #include "pages/IEView.h"
+#include "pages/PageAtUrl.h"
 #include "pages/PageSourceDlg.h"
 #include "pages/TabController.h"
 #include "res/ResourceIds.h"
@@ -16,12 +17,18 @@ CIEView* CMainFrame::OnOpenPage() {
 }
 
 CIEView* CMainFrame::OpenInBackground(const std::string& url) {
-    // The user asked for it to wait behind the page they are reading.
-    CIEView* const page = tabs != nullptr ? tabs->Open(false) : nullptr;
-    if (page != nullptr) {
-        page->FollowsLink();
-        page->NavigateTo(url);
+    if (tabs == nullptr) {
+        return nullptr;
     }
+    // The user asked for it to wait behind the page they are reading; like any page opened at
+    // a known address it starts there, beside the pages of its site.
+    CIEView* const page = OpenPageAt(url, [this] {
+        CIEView* const opened = tabs->Open(false);
+        if (opened != nullptr) {
+            opened->FollowsLink();
+        }
+        return opened;
+    });
     StoreSession(true);
     return page;
 }
