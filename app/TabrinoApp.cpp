@@ -12,6 +12,7 @@
 #include "app/DocTemplate.h"
 #include "app/TabrinoDoc.h"
 #include "browser/DownloadList.h"
+#include "browser/webkit/SoftwareDrawing.h"
 #include "browser/webkit/WebKitFactory.h"
 #include "frame/MainFrame.h"
 #include "pages/ContainerView.h"
@@ -48,6 +49,10 @@ void CTabrinoApp::UseChineseToolkitTexts() {
 
 void CTabrinoApp::SetCommandLine(int argc, char** argv) {
     rawArguments.assign(argv + std::min(argc, 1), argv + argc);
+}
+
+void CTabrinoApp::ChooseEngineDrawing() {
+    browser::ChooseDrawingBeforeToolkit();
 }
 
 CTabrinoApp::CTabrinoApp() {

@@ -17,6 +17,8 @@ class CTabrinoApp : public wxApp {
     CTabrinoApp();
     ~CTabrinoApp() override;
 
+    // How the engine draws; before the toolkit starts.
+    static void ChooseEngineDrawing();
     // Keeps the command line's own bytes for start-up.
     static void SetCommandLine(int argc, char** argv);
 

@@ -9,5 +9,6 @@ int main(int argc, char** argv) {
     CTabrinoApp::SetCommandLine(argc, argv);
     // Before the toolkit starts and before any engine process is spawned.
     UseChineseToolkitMessages();
+    CTabrinoApp::ChooseEngineDrawing();
     return wxEntry(argc, argv);
 }

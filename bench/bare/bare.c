@@ -1,8 +1,9 @@
 // The floor the benchmarks compare against: one window, one web view per URL argument in a
-// notebook, nothing else. Compositing is set as the browser sets it: never in hardware
-// without a GPU render node. Lines on its input open ("open <url>") and close ("close", the
-// last view) views, for the open/close cycles. Prints "loaded <ms> <url>" (CLOCK_MONOTONIC
-// milliseconds) each time a view finishes its first load and "closed <views left>".
+// notebook, nothing else. Drawing is set up as the browser sets it up: without a GPU render
+// node, no compositing in hardware, no toolkit GL and no GPU buffers between the processes. Lines
+// on its input open ("open <url>") and close ("close", the last view) views, for the open/close
+// cycles. Prints "loaded <ms> <url>" (CLOCK_MONOTONIC milliseconds) each time a view finishes its
+// first load and "closed <views left>".
 #include <gtk/gtk.h>
 #include <stdio.h>
 #include <string.h>
@@ -72,9 +73,14 @@ static gboolean OnCommand(GIOChannel* input, GIOCondition condition, gpointer da
 }
 
 int main(int argc, char** argv) {
+    const gboolean renderNode = HasRenderNode();
+    if (!renderNode) {
+        g_setenv("GDK_GL", "disable", FALSE);
+        g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
+    }
     gtk_init(&argc, &argv);
     settings = webkit_settings_new();
-    if (!HasRenderNode()) {
+    if (!renderNode) {
         webkit_settings_set_hardware_acceleration_policy(settings,
                                                          WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     }

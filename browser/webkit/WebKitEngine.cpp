@@ -8,6 +8,7 @@
 #include "browser/SandboxProbe.h"
 #include "browser/webkit/Discard.h"
 #include "browser/webkit/Download.h"
+#include "browser/webkit/SoftwareDrawing.h"
 #include "browser/webkit/StartPage.h"
 #include "platform/DiagLog.h"
 #include "platform/XdgDirs.h"
@@ -28,22 +29,6 @@ void SkipUnreachableAccessibilityBus() {
     if (!g_file_test(socket, G_FILE_TEST_EXISTS)) {
         g_setenv("WEBKIT_A11Y_BUS_ADDRESS", "", FALSE);
     }
-}
-
-// Without a GPU render node, GL is drawn by the CPU; compositing that way makes the engine
-// take seconds to leave a rich page (the start page, for one), drawing directly does not.
-bool HasRenderNode() {
-    g_autoptr(GDir) devices = g_dir_open("/dev/dri", 0, nullptr);
-    if (devices == nullptr) {
-        return false;
-    }
-    for (const gchar* name = g_dir_read_name(devices); name != nullptr;
-         name = g_dir_read_name(devices)) {
-        if (g_str_has_prefix(name, "renderD")) {
-            return true;
-        }
-    }
-    return false;
 }
 
 void Respond(WebKitURISchemeRequest* request, const std::string& html) {
@@ -121,6 +106,8 @@ WebKitEngine::WebKitEngine(Key) {
     settings.reset(webkit_settings_new());
     webkit_settings_set_zoom_text_only(settings.get(), TRUE);
     webkit_settings_set_enable_html5_local_storage(settings.get(), TRUE);
+    // Without a GPU render node, compositing in GL drawn by the CPU makes the engine take
+    // seconds to leave a rich page (the start page, for one); drawing directly does not.
     if (!HasRenderNode()) {
         webkit_settings_set_hardware_acceleration_policy(settings.get(),
                                                          WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
