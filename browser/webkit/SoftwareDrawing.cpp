@@ -4,8 +4,8 @@
 
 namespace browser {
 
-bool HasRenderNode(const char* devices) {
-    g_autoptr(GDir) dir = g_dir_open(devices, 0, nullptr);
+bool HasRenderNode() {
+    g_autoptr(GDir) dir = g_dir_open("/dev/dri", 0, nullptr);
     if (dir == nullptr) {
         return false;
     }
@@ -18,7 +18,9 @@ bool HasRenderNode(const char* devices) {
 }
 
 void ChooseDrawingBeforeToolkit() {
-    if (HasRenderNode()) {
+    // A user who chose how the engine shares its buffers chose for the toolkit's GL too: the
+    // engine's GPU buffers need it.
+    if (HasRenderNode() || g_getenv("WEBKIT_DISABLE_DMABUF_RENDERER") != nullptr) {
         return;
     }
     g_setenv("GDK_GL", "disable", FALSE);
