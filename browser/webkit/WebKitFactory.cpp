@@ -1,5 +1,7 @@
 #include "browser/webkit/WebKitFactory.h"
 
+#include <glib.h>
+
 #include "browser/BrowserSettings.h"
 #include "browser/TypedText.h"
 #include "browser/webkit/EngineView.h"
@@ -38,6 +40,17 @@ void WebKitFactory::Prepare(const std::string& firstUrl) {
     prepared = NewViewFor(url);
     preparedText = firstUrl;
     prepared->Load(url);
+    LetProcessesFinishStarting();
+}
+
+void WebKitFactory::LetProcessesFinishStarting() {
+    // The engine spawns the page's web process at once but hands it its first messages from
+    // the main loop; given that turn now, the process finds them waiting when its libraries
+    // are loaded instead of waiting for the window to be built. Only what is already due
+    // runs, a bounded number of times.
+    constexpr int kTurns = 8;
+    for (int turn = 0; turn < kTurns && g_main_context_iteration(nullptr, FALSE); ++turn) {
+    }
 }
 
 std::unique_ptr<EngineView> WebKitFactory::NewViewFor(const std::string& url) {

@@ -27,6 +27,7 @@ class WebKitFactory : public ControlFactory {
   private:
     WebKitEngine& Engine();
     std::unique_ptr<EngineView> NewViewFor(const std::string& url);
+    static void LetProcessesFinishStarting();
 
     std::shared_ptr<WebKitEngine> engine;
     std::unique_ptr<EngineView> prepared;
