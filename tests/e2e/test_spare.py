@@ -105,6 +105,18 @@ class SpareViewTest(harness.E2ETestCase):
         program.log.wait("spare-ready", after=shown)
         self.assertTrue(program.alive())
 
+    def test_the_spare_goes_with_the_program(self):
+        program, _, spare = self.open_two_sites()
+        window = self.frame_window()
+        self.x.run(["xdotool", "windowactivate", "--sync", str(window)])
+        self.x.run(["xdotool", "key", "--clearmodifiers", "alt+F4"])
+        harness.wait_for(lambda: not program.alive(), what="the program to end at the close")
+        self.assertEqual(program.popen.returncode, 0)
+        # Its log is read once it has ended.
+        program.log.watch = None
+        self.assertEqual(len(program.log.find("spare-dropped", reason="exit")), 1)
+        harness.wait_for(lambda: harness.gone(spare), what="the spare's web process to end")
+
 
 class SpareUnderMemoryPressureTest(harness.E2ETestCase):
     def setUp(self):
