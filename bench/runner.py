@@ -316,7 +316,8 @@ def cross_site_pages(bench, programs):
     handoffs = {}
     figures = pages_memory(bench, programs, bench.options.pages, SITES,
                            f"{bench.options.pages} pages, {SITES} sites", handoffs)
-    return figures | hand_off_rows(handoffs, "a new site")
+    return (figures | hand_off_rows(handoffs, "a new site")
+            | first_and_later_rows(handoffs, bench.options.pages - 1, "a new site, back to back"))
 
 
 def hand_off_rows(handoffs, site):
@@ -324,6 +325,43 @@ def hand_off_rows(handoffs, site):
             {n: [1000 * g for g, _ in v] for n, v in handoffs.items()},
             f"hand-off to {site}: new page onload, ms":
             {n: [1000 * t for _, t in v] for n, v in handoffs.items()}}
+
+
+def first_and_later_rows(handoffs, per_run, site):
+    """The new page's onload of each run's first hand-off apart from the later ones': a
+    spare view is only kept once a second page has been opened."""
+    first = {n: [1000 * t for i, (_, t) in enumerate(v) if i % per_run == 0]
+             for n, v in handoffs.items()}
+    later = {n: [1000 * t for i, (_, t) in enumerate(v) if i % per_run != 0]
+             for n, v in handoffs.items()}
+    return {f"hand-off to {site}: first, new page onload, ms": first,
+            f"hand-off to {site}: later, new page onload, ms": later}
+
+
+# A user's pace: the next address comes a while after the last page has loaded.
+HAND_OFF_PAUSE = 1.5
+
+
+def paced_new_site_hand_offs(bench, programs):
+    """Hand-offs to a new site each, one window, each HAND_OFF_PAUSE after the page before
+    has loaded."""
+    def sample(program):
+        first, first_id = bench.page(0)
+        run = program.start(bench, [first])
+        try:
+            bench.wait_loaded([first_id], f"{program.name}'s first page")
+            for site in range(1, SITES):
+                time.sleep(HAND_OFF_PAUSE)
+                run.open(bench.page(site)[0])
+            return [t for _, t in run.handoffs]
+        finally:
+            run.stop()
+    tabrinos = [p for p in programs if p.kind == "tabrino"]
+    samples = interleaved(bench, tabrinos, bench.options.memory_runs, sample)
+    return {"paced hand-off to a new site: first, new page onload, ms":
+            {n: [1000 * s[0] for s in v] for n, v in samples.items()},
+            "paced hand-off to a new site: later, new page onload, ms":
+            {n: [1000 * t for s in v for t in s[1:]] for n, v in samples.items()}}
 
 
 def open_close_cycles(bench, programs):
@@ -405,7 +443,7 @@ def start_with_orphaned_session(bench, programs):
 
 
 FIGURES = [start_to_onload, start_with_orphaned_session, one_page, same_site_pages,
-           cross_site_pages, open_close_cycles]
+           cross_site_pages, paced_new_site_hand_offs, open_close_cycles]
 
 
 # ---------------------------------------------------------------------------------------------

@@ -180,6 +180,9 @@ class ControlFactory {
     virtual void DropPrepared() {}
     // Forgets what sites stored: their cookies, and the cached copies of their files.
     virtual void ClearWebsiteData(bool cookies, bool cache) = 0;
+
+    // Gives back the memory of a view the engine keeps ready for pages to come, if any.
+    virtual void DropSpare() {}
 };
 
 void InstallControlFactory(ControlFactory* factory);

@@ -1,6 +1,7 @@
 // The frame's part in giving memory back: the desktop's warning reaches the pages here.
 #include <vector>
 
+#include "browser/BrowserControl.h"
 #include "browser/DiscardRule.h"
 #include "frame/LowMemoryMonitor.h"
 #include "frame/MainFrame.h"
@@ -14,6 +15,11 @@ void CMainFrame::WatchMemory() {
 
 void CMainFrame::OnLowMemory(int level) {
     const auto pressure = browser::PressureForLevel(level);
+    // A view kept ready for later pages is the first to go, however mild the warning.
+    browser::ControlFactory* const engine = browser::InstalledControlFactory();
+    if (pressure && engine != nullptr) {
+        engine->DropSpare();
+    }
     if (tabs == nullptr || !pressure) {
         platform::DiagLog::Write("low-memory", {}, {{"level", level}, {"discarded", 0}});
         return;

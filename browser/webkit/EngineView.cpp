@@ -137,6 +137,19 @@ void DocumentTitleRead(GObject* source, GAsyncResult* result, gpointer data) {
     request->done(title);
 }
 
+using ReadyDone = std::function<void(bool)>;
+
+void StandbyAnswered(GObject* source, GAsyncResult* result, gpointer data) {
+    const auto request = Take<ReadyDone>(data);
+    g_autoptr(GError) error = nullptr;
+    g_autoptr(JSCValue) value =
+        webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+    if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
+        return;
+    }
+    request->done(value != nullptr);
+}
+
 void ArchiveSaved(GObject* source, GAsyncResult* result, gpointer data) {
     const auto request = Take<SaveDone>(data);
     g_autoptr(GError) error = nullptr;
@@ -367,6 +380,9 @@ void EngineView::OnLoadChanged(WebKitWebView*, WebKitLoadEvent loadEvent, Engine
             } else {
                 self->EndedWithoutDocument();
             }
+            if (self->onLoaded) {
+                std::exchange(self->onLoaded, nullptr)();
+            }
             break;
     }
 }
@@ -448,6 +464,10 @@ GtkWidget* EngineView::OnCreate(WebKitWebView*, WebKitNavigationAction* action, 
 void EngineView::OnTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
                               EngineView* self) {
     self->share.Terminated();
+    if (self->onStandbyEnded) {
+        std::exchange(self->onStandbyEnded, nullptr)();
+        return;
+    }
     if (self->discard.EndedOnRequest(reason)) {
         return;
     }
@@ -590,6 +610,34 @@ void EngineView::RunScript(const std::string& script) {
     popups.UserGesture();
     webkit_web_view_evaluate_javascript(View(), script.c_str(), -1, nullptr, nullptr,
                                         cancellable.get(), nullptr, nullptr);
+}
+
+void EngineView::WhenLoaded(std::function<void()> done) {
+    onLoaded = std::move(done);
+}
+
+void EngineView::Replaces(EngineView& before) {
+    if (before.onLoaded) {
+        onLoaded = std::exchange(before.onLoaded, nullptr);
+    }
+}
+
+void EngineView::StandBy(std::function<void()> ready, std::function<void()> ended) {
+    onStandbyEnded = std::move(ended);
+    // A script starts the web process on the view's first, empty document, which leaves no
+    // entry in its history and reports no load; the answer says the process is up.
+    webkit_web_view_evaluate_javascript(
+        View(), "true", -1, kOwnScriptWorld, nullptr, cancellable.get(), &StandbyAnswered,
+        Pass<ReadyDone>([this, ready = std::move(ready)](bool answered) {
+            if (answered && onStandbyEnded) {
+                ready();
+            }
+        }));
+}
+
+void EngineView::LeaveStandby(const std::string& url) {
+    onStandbyEnded = nullptr;
+    share.Reserve(url);
 }
 
 }  // namespace browser

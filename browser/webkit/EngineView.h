@@ -65,6 +65,17 @@ class EngineView {
     ViewDiscard& Discard() { return discard; }
     const ViewDiscard& Discard() const { return discard; }
 
+    // done runs once, when the load under way (or the next one) has finished.
+    void WhenLoaded(std::function<void()> done);
+    // What waits for before's load waits for this view's instead: it takes before's place.
+    void Replaces(EngineView& before);
+    // Keeps the view ready for a page to come: its web process starts, and ready runs once it
+    // is up. Should the process end before a page takes the view, ended runs in place of
+    // showing anything.
+    void StandBy(std::function<void()> ready, std::function<void()> ended);
+    // A page takes the view kept ready, for a first load of url.
+    void LeaveStandby(const std::string& url);
+
   private:
     using Event = std::function<void(BrowserEvents&)>;
 
@@ -133,6 +144,9 @@ class EngineView {
     unsigned lastFindFlags = 0;
 
     ViewDiscard discard{View()};
+
+    std::function<void()> onLoaded;
+    std::function<void()> onStandbyEnded;
 };
 
 }  // namespace browser

@@ -45,6 +45,10 @@ void ProcessShare::Loading(const std::string& url) {
     }
 }
 
+void ProcessShare::Reserve(const std::string& url) {
+    site = SiteOf(url);
+}
+
 void ProcessShare::Committed(const std::string& url) {
     const std::string next = SiteOf(url);
     shown = true;

@@ -22,6 +22,8 @@ class ProcessShare {
 
     // A load of url starts; before the first document, its site is what the view is for.
     void Loading(const std::string& url);
+    // The view, whose process holds no site yet, is kept for pages of url's site from now on.
+    void Reserve(const std::string& url);
     // The view shows a document of url.
     void Committed(const std::string& url);
     // The view's web process ended.

@@ -60,6 +60,7 @@ void WebKitControl::Embed(std::unique_ptr<EngineView> next) {
     double zoom = 1.0;
     if (view) {
         zoom = webkit_web_view_get_zoom_level(view->View());
+        next->Replaces(*view);
     }
     // Silence the old view before its widget goes, so it tells the page nothing more.
     view = std::move(next);

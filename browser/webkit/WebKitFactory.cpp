@@ -5,12 +5,13 @@
 #include "browser/BrowserSettings.h"
 #include "browser/TypedText.h"
 #include "browser/webkit/EngineView.h"
+#include "browser/webkit/SpareView.h"
 #include "browser/webkit/WebKitControl.h"
 #include "browser/webkit/WebKitEngine.h"
 
 namespace browser {
 
-WebKitFactory::WebKitFactory() = default;
+WebKitFactory::WebKitFactory() : spare(std::make_unique<SpareView>()) {}
 
 WebKitFactory::~WebKitFactory() = default;
 
@@ -26,7 +27,9 @@ std::unique_ptr<BrowserControl> WebKitFactory::Create(wxWindow* parent, BrowserE
         return nullptr;
     }
     Engine();
-    auto control = std::make_unique<WebKitControl>(engine, parent, events, std::move(prepared),
+    auto view = prepared ? std::move(prepared) : std::make_unique<EngineView>(engine->NewView());
+    spare->PageOpened(*view);
+    auto control = std::make_unique<WebKitControl>(engine, parent, events, std::move(view),
                                                    std::move(preparedText));
     preparedText.reset();
     return control;
@@ -58,12 +61,20 @@ std::unique_ptr<EngineView> WebKitFactory::NewViewFor(const std::string& url) {
     if (EngineView* const open = EngineView::ToJoin(url)) {
         return std::make_unique<EngineView>(WebKitEngine::NewRelatedView(open->View()), open);
     }
+    // A new site: the spare's process is already up.
+    if (auto kept = spare->TakeFor(url)) {
+        return kept;
+    }
     return std::make_unique<EngineView>(Engine().NewView());
 }
 
 void WebKitFactory::DropPrepared() {
     prepared.reset();
     preparedText.reset();
+}
+
+void WebKitFactory::DropSpare() {
+    spare->Drop("low-memory");
 }
 
 void WebKitFactory::ClearWebsiteData(bool cookies, bool cache) {

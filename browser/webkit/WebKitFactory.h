@@ -9,6 +9,7 @@
 namespace browser {
 
 class EngineView;
+class SpareView;
 class WebKitEngine;
 
 // Makes the WebKitGTK controls of the program; all of them share one engine profile.
@@ -23,6 +24,7 @@ class WebKitFactory : public ControlFactory {
     void Prepare(const std::string& firstUrl) override;
     void DropPrepared() override;
     void ClearWebsiteData(bool cookies, bool cache) override;
+    void DropSpare() override;
 
   private:
     WebKitEngine& Engine();
@@ -32,6 +34,8 @@ class WebKitFactory : public ControlFactory {
     std::shared_ptr<WebKitEngine> engine;
     std::unique_ptr<EngineView> prepared;
     std::optional<std::string> preparedText;
+    // Goes before the engine it was made of.
+    std::unique_ptr<SpareView> spare;
 };
 
 }  // namespace browser

@@ -62,8 +62,11 @@ class MemoryPressureTest(harness.E2ETestCase):
         program = self.open_tabs("/first.html", "/a.html", "/b.html")
         second = self.server.url("/second.html")
         program.log.wait("document-complete", page=1, url=second)
-        harness.wait_for(lambda: len(program.web_processes()) == 3,
-                         what="a web process for each page")
+        # Once a second page was opened the engine keeps a spare view ready: a web process
+        # for each page and one for the spare.
+        harness.wait_for(lambda: program.log.find("spare-ready")
+                         and len(program.web_processes()) == 4,
+                         what="a web process for each page and the spare")
 
         warned = self.bus.warn(program.log, lowmemory.CRITICAL)
         self.assertEqual(warned["discarded"], 2)
