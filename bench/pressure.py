@@ -29,9 +29,9 @@ class PressureRun:
         self.bench = bench
         self.env = bus.env(bench.fresh_env())
         self.env["TABRINO_DIAG_LOG"] = os.path.join(self.env["HOME"], "diag.jsonl")
-        self.log = harness.DiagLog(self.env["TABRINO_DIAG_LOG"])
         self.urls = [bench.page(n % runner.SITES)[0] for n in range(pages)]
         self.popen = bench.spawn([bench.options.tabrino, self.urls[0]], self.env)
+        self.log = harness.DiagLog(self.env["TABRINO_DIAG_LOG"], watch=self.check_running)
         self.pid = self.popen.pid
         self.pids = [self.pid]
 
@@ -46,20 +46,36 @@ class PressureRun:
         return [p for p in harness.descendants_of(self.pid)
                 if harness.command_name(p).startswith("WebKitWebProc")]
 
-    def click_first_tab(self):
-        """Seconds from the click on the first tab to its page loaded again, and from the
-        page's activation to that, as the program's own clock has it."""
+    def check_running(self):
+        if self.popen.poll() is not None:
+            raise AssertionError(f"Tabrino ended with status {self.popen.returncode}")
+
+    def click_discarded_tab(self, discarded):
+        """Seconds from a click on the first tab in view, whose page gave its memory back, to
+        that page loaded again, and from the page's activation to that, as the program's own
+        clock has it. With more tabs than the strip holds, the strip keeps the front tab in
+        view, so the first tab in view need not be the first tab."""
         layout = runner.wait(lambda: [e for e in self.log.find("layout")
                                       if rect(e["tabs"])[2] > 0][-1:], "the tab strip")[-1]
         x, y, _, h = rect(layout["tabs"])
-        self.bench.x.run(["xdotool", "mousemove", str(x + 12), str(y + h // 2)])
+        point = (x + 12, y + h // 2)
+        self.bench.x.run(["xdotool", "mousemove", str(point[0]), str(point[1])])
+        before = self.log.poll()[-1]
         clicked = time.monotonic()
         self.bench.x.run(["xdotool", "click", "1"])
-        restored = self.log.wait("page-reloaded", page=1, timeout=runner.TIMEOUT)
-        done = runner.wait(lambda: self.log.find("document-complete", page=1, after=restored),
-                           "the page loaded again")[0]
+        activated = runner.wait(lambda: self.log.find("page-activated", after=before),
+                                f"the click at {point} to select a tab")[0]
+        page = activated["page"]
+        if page not in discarded:
+            raise AssertionError(f"the click at {point} selected page {page}, which kept its "
+                                 f"web process; pages given back: {sorted(discarded)}")
+        # The reload is logged just before the activation it comes with.
+        if not self.log.find("page-reloaded", page=page, after=before):
+            raise AssertionError(f"page {page} gave its memory back and was selected, but was "
+                                 f"not loaded again")
+        done = runner.wait(lambda: self.log.find("document-complete", page=page, after=before),
+                           f"page {page} to load again once selected")[0]
         shown = time.monotonic() - clicked
-        activated = self.log.find("page-activated", page=1)[-1]
         return shown, (done["t"] - activated["t"]) / 1000
 
     def stop(self):
@@ -110,7 +126,8 @@ def main():
                 figures["rss after"].append(rss)
                 figures["pss after"].append(pss)
                 figures["processes after"].append(len(run.web_processes()))
-                click, activated = run.click_first_tab()
+                discarded = {e["page"] for e in run.log.find("page-discarded")}
+                click, activated = run.click_discarded_tab(discarded)
                 figures["click"].append(click)
                 figures["activated"].append(activated)
             finally:

@@ -16,6 +16,7 @@ import base64
 import itertools
 import os
 import shutil
+import socket
 import statistics
 import subprocess
 import sys
@@ -42,6 +43,49 @@ def bench_page():
         "<script>addEventListener('load', () => fetch('/beacon' + location.search));</script>")
 
 
+class BenchXSession(harness.XSession):
+    """An X session whose display no X server of another network namespace can take over.
+
+    A server that picks its own display number looks only at the sockets of its own network
+    namespace, and replaces the socket file of a server on that number elsewhere; sandboxed
+    web processes reach the display through that file only, so pages started after it went
+    could not start. A server given its number takes the display's lock file, which every
+    server given a number respects, and the high numbers used here are far above those the
+    self-choosing servers settle on."""
+
+    FIRST_DISPLAY = 600
+    LAST_DISPLAY = 999
+
+    def _start_xvfb(self, size):
+        for number in range(self.FIRST_DISPLAY, self.LAST_DISPLAY + 1):
+            if os.path.exists(f"/tmp/.X{number}-lock"):
+                continue
+            xvfb = self._spawn(["Xvfb", f":{number}", "-screen", "0", size, "-nolisten", "tcp"],
+                               "xvfb")
+            # A server that finds the lock taken ends; the lock names the server that holds it.
+            harness.wait_for(lambda: xvfb.poll() is not None or self._serves(number, xvfb.pid),
+                             what=f"Xvfb on display :{number}")
+            if xvfb.poll() is None:
+                return f":{number}"
+        raise AssertionError(f"no free display from :{self.FIRST_DISPLAY} to "
+                             f":{self.LAST_DISPLAY}")
+
+    @staticmethod
+    def _serves(number, pid):
+        try:
+            with open(f"/tmp/.X{number}-lock", encoding="ascii") as lock:
+                if lock.read().strip() != str(pid):
+                    return False
+        except (OSError, ValueError):
+            return False
+        with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as client:
+            try:
+                client.connect(f"/tmp/.X11-unix/X{number}")
+            except OSError:
+                return False
+        return True
+
+
 class Bench:
     def __init__(self, options):
         self.options = options
@@ -49,7 +93,7 @@ class Bench:
         # One server per site: sites differ in host, every host a loopback address.
         self.servers = [harness.PageServer({PAGE: bench_page()}, host=f"127.0.0.{i + 1}")
                         for i in range(SITES)]
-        self.x = harness.XSession(os.path.join(self.root, "x"))
+        self.x = BenchXSession(os.path.join(self.root, "x"))
         self._homes = 0
         self._ids = itertools.count(1)
 
