@@ -527,6 +527,9 @@ def programs_from(options):
         name, _, binary = variant.partition("=")
         programs.append(Program(name, "tabrino", binary))
     programs.append(Program("bare", "bare", options.bare))
+    for variant in options.bare_variant:
+        name, _, binary = variant.partition("=")
+        programs.append(Program(name, "bare", binary))
     if options.surf and shutil.which("surf"):
         programs.append(Program("surf", "surf", shutil.which("surf")))
     return programs
@@ -538,6 +541,8 @@ def main():
     parser.add_argument("--bare", required=True)
     parser.add_argument("--variant", action="append", default=[], metavar="NAME=PATH",
                         help="another Tabrino build to measure alongside (a launcher's path)")
+    parser.add_argument("--bare-variant", action="append", default=[], metavar="NAME=PATH",
+                        help="another bare program to measure alongside (ratios stay to --bare)")
     parser.add_argument("--runs", type=int, default=5, help="start-up runs per program")
     parser.add_argument("--memory-runs", type=int, default=3, help="runs per memory figure")
     parser.add_argument("--cycle-runs", type=int, default=1, help="runs of the cycles")
