@@ -65,18 +65,7 @@ class PlacementTest(harness.E2ETestCase):
             self.fail(f"the window stays at {seen[-1]}, not at {wanted}")
 
     def close_by_window_manager(self, window, program):
-        """Closed as a person closes it, through the window manager. Under load the window
-        manager can miss the key while the window is still being activated; as a person
-        would, press it again."""
-        def closed():
-            self.x.run(["xdotool", "windowactivate", "--sync", str(window), "key", "alt+F4"],
-                       check=False)
-            try:
-                harness.wait_for(lambda: not program.alive(), 5, "the program to end")
-            except harness.WaitTimeout:
-                return False
-            return True
-        harness.wait_for(closed, what="the program to end after alt+F4")
+        harness.close_by_window_manager(self.x, window, program)
         self.assertEqual(program.popen.returncode, 0)
 
     def test_a_normal_window_comes_back_exactly_where_it_was_closed(self):

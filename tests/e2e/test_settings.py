@@ -28,10 +28,7 @@ class SettingsFilesTest(harness.E2ETestCase):
     def close_window(self, program):
         """Closes the main window as a user would, so the settings are written, and waits
         for the program to end."""
-        window = self.frame_window()
-        self.x.run(["xdotool", "windowactivate", "--sync", str(window)])
-        self.x.run(["xdotool", "key", "--clearmodifiers", "alt+F4"])
-        harness.wait_for(lambda: not program.alive(), what="the program to end at the close")
+        harness.close_by_window_manager(self.x, self.frame_window(), program)
         self.assertEqual(program.popen.returncode, 0)
 
     def hand_over(self, url):
