@@ -16,6 +16,13 @@ GUARDED_FORM = harness.html_page(
     "addEventListener('beforeunload', e => {"
     " if (document.getElementById('field').value) { e.preventDefault(); e.returnValue = ''; }"
     "});</script>")
+# The same guarded form, whose script never returns once the field holds "hang".
+HANGING_FORM = harness.html_page(
+    "hanging", f"<input id='field' style='{harness.FULL_VIEW};font-size:40px'>",
+    "<script>addEventListener('input', e => { document.title = 'value:' + e.target.value;"
+    " if (e.target.value === 'hang') setTimeout(() => { for (;;) {} }, 0); });"
+    "addEventListener('beforeunload', e => { e.preventDefault(); e.returnValue = ''; });"
+    "</script>")
 PLAIN_FORM = harness.html_page(
     "plain", f"<input id='field' style='{harness.FULL_VIEW};font-size:40px'>",
     "<script>addEventListener('input', e => { document.title = 'value:' + e.target.value; });"
@@ -28,6 +35,7 @@ class BeforeUnloadTest(harness.E2ETestCase):
         self.server.pages.update(commands.PAGES)
         self.server.pages["/guarded.html"] = GUARDED_FORM
         self.server.pages["/plain.html"] = PLAIN_FORM
+        self.server.pages["/hanging.html"] = HANGING_FORM
 
     open_on = commands.CommandsTest.open_on
     band = commands.CommandsTest.band
@@ -139,3 +147,12 @@ class BeforeUnloadTest(harness.E2ETestCase):
         harness.wait_for(lambda: not program.alive(), what="the program to end at the close")
         self.assertEqual(program.popen.returncode, 0)
         self.assertEqual(self.session_files(), [])
+
+    def test_a_page_whose_process_hangs_does_not_keep_its_tab(self):
+        program = self.typed_into("/hanging.html", "hang")
+        start = program.log.find("title-change", title="value:hang")[-1]
+        # The script has the page's process to itself from now on.
+        self.keys("ctrl+w")
+        program.log.wait("tab-added", page=2, after=start)
+        self.assertEqual(program.log.find("close-answer", page=1)[0]["answer"], "leave")
+        self.assertEqual(program.log.find("close-question"), [])
