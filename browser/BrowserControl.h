@@ -43,6 +43,12 @@ class BrowserEvents {
 
     // A load of the page ended as a download: the response went to a file, not to the page.
     virtual void OnLoadBecameDownload() {}
+
+    // The document's answer to RequestClose, possibly before that call returns: the page may
+    // go, or the user chose to stay on it.
+    virtual void OnCloseAnswered(bool mayClose) {}
+    // The document asks the user, inside the page, whether to leave it.
+    virtual void OnCloseQuestion() {}
 };
 
 // How a page is saved: its HTML as the server sent it, or with its resources in one file.
@@ -148,6 +154,17 @@ class DiscardFacet {
     virtual void Restore() = 0;
 };
 
+// Asking the document before a close the user asked for: a page with a half-filled form may
+// ask the user to stay.
+class CloseFacet {
+  public:
+    virtual ~CloseFacet() = default;
+    // The document's handlers run, and may ask the user; OnCloseAnswered follows. A page that
+    // cannot answer (no web process, or one that does not respond in time) agrees. Asked again
+    // while its question is open, the page asks nothing more.
+    virtual void RequestClose() = 0;
+};
+
 // One embedded browser. Every page owns exactly one.
 class BrowserControl : public NavigationFacet,
                        public TextSizeFacet,
@@ -156,7 +173,8 @@ class BrowserControl : public NavigationFacet,
                        public OutputFacet,
                        public DocumentFacet,
                        public HistoryStateFacet,
-                       public DiscardFacet {
+                       public DiscardFacet,
+                       public CloseFacet {
   public:
     // The window that shows the page; a child of the parent given at creation.
     virtual wxWindow* GetWindow() = 0;

@@ -260,7 +260,7 @@ void CMainFrame::OnButtonReleased(int button, int screenX, int screenY) {
         // After the release has been delivered: closing may destroy the window it went to.
         CallAfter([this] {
             if (!AnyModalDialogShown()) {
-                CloseCurrentPage();
+                AskToCloseCurrentPage();
             }
         });
     }
@@ -293,7 +293,8 @@ void CMainFrame::HideWhenMinimised() {
 
 void CMainFrame::OnClose(wxCloseEvent& event) {
     // An end the user asked for may be taken back; one the system forces is not asked about.
-    if (event.CanVeto() && !MayQuitWithDownloads()) {
+    // The pages are asked first; the window closes once every one agreed.
+    if (event.CanVeto() && (!PagesAgreeToCloseWindow() || !MayQuitWithDownloads())) {
         event.Veto();
         return;
     }

@@ -5,6 +5,7 @@
 #include <wx/frame.h>
 #include <wx/timer.h>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -93,6 +94,13 @@ class CMainFrame : public wxFrame, public PageHost, public platform::RendezvousH
     // True when a page was closed and others remain; false when the only page was replaced.
     bool CloseCurrentPage();
     void CloseAllPages();
+    // Closes the user asked for: the page's document is asked first, and the page goes by
+    // the rules above only once it agrees. All pages: one after the other, until one stays.
+    void AskToClosePage(int index);
+    void AskToCloseCurrentPage();
+    void AskToCloseAllPages();
+    void PageCloseAnswered(CIEView& page, bool mayClose) override;
+    void PageAsksToStay(CIEView& page) override;
 
     // What a later start asks of this window.
     bool IsIconic() override;
@@ -200,6 +208,12 @@ class CMainFrame : public wxFrame, public PageHost, public platform::RendezvousH
     void OnNewWindow(wxCommandEvent& event);
     void OnClosePage(wxCommandEvent& event);
     void OnCloseAllPages(wxCommandEvent& event);
+    void OnPageCloseAnswer(long long serial, bool mayClose);
+    int IndexOfPage(long long serial) const;
+    void ClosePageAt(int index);
+    // Starts asking the pages in turn whether the window may close; true once they all did.
+    bool PagesAgreeToCloseWindow();
+    void AskNextPageForWindow();
     void OnSetDefaultBrowser(wxCommandEvent& event);
     void OnAppExit(wxCommandEvent& event);
     void OnEditCommand(wxCommandEvent& event);
@@ -259,4 +273,9 @@ class CMainFrame : public wxFrame, public PageHost, public platform::RendezvousH
     int downloadsToken = 0;
     std::size_t downloadsRunning = 0;
     std::string messageText;
+
+    // Pages still to agree before the window may close, the one asked now first.
+    std::deque<long long> windowCloseAsks;
+    bool closingAllPages = false;
+    bool pagesAgreedToClose = false;
 };

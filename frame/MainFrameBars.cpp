@@ -145,16 +145,7 @@ void CMainFrame::CreateTabStrip() {
     tabStrip->Bind(EVT_TCN_MIDDLECLICK, [this](wxNotifyEvent& event) {
         // After the click has been handled: closing changes the strip under it.
         const int index = event.GetInt();
-        CallAfter([this, index] {
-            if (tabs == nullptr) {
-                return;
-            }
-            if (const CIEView* const page = tabs->GetPage(index)) {
-                RememberClosedPage(*page);
-            }
-            tabs->Close(index);
-            StoreSession(true);
-        });
+        CallAfter([this, index] { AskToClosePage(index); });
     });
     tabStrip->Bind(EVT_TCN_EMPTYDBLCLICK, [this](wxNotifyEvent&) { OnOpenPage(); });
     // The status bar lays its panes out again whenever it is resized itself.

@@ -216,11 +216,11 @@ void CMainFrame::OnNewWindow(wxCommandEvent& event) {
 }
 
 void CMainFrame::OnClosePage(wxCommandEvent& event) {
-    CloseCurrentPage();
+    AskToCloseCurrentPage();
 }
 
 void CMainFrame::OnCloseAllPages(wxCommandEvent& event) {
-    CloseAllPages();
+    AskToCloseAllPages();
 }
 
 void CMainFrame::OnSetDefaultBrowser(wxCommandEvent& event) {

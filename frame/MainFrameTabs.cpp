@@ -1,5 +1,6 @@
 // The frame's page handlers: each hands the page list and the tab strip to the tab controller.
 #include <algorithm>
+#include <utility>
 
 #include "frame/MainFrame.h"
 #include "kit/CCJFlatTabCtrl.h"
@@ -112,4 +113,110 @@ bool CMainFrame::CloseCurrentPage() {
 void CMainFrame::CloseAllPages() {
     while (CloseCurrentPage()) {
     }
+}
+
+void CMainFrame::AskToClosePage(int index) {
+    if (tabs == nullptr) {
+        return;
+    }
+    if (CIEView* const page = tabs->GetPage(index)) {
+        page->AskToClose();
+    }
+}
+
+void CMainFrame::AskToCloseCurrentPage() {
+    if (tabs != nullptr) {
+        AskToClosePage(tabs->GetActiveIndex());
+    }
+}
+
+void CMainFrame::AskToCloseAllPages() {
+    closingAllPages = true;
+    AskToCloseCurrentPage();
+}
+
+void CMainFrame::PageCloseAnswered(CIEView& page, bool mayClose) {
+    // Told from inside the page's engine: the page goes once that has returned.
+    CallAfter([this, serial = page.GetSerial(), mayClose] { OnPageCloseAnswer(serial, mayClose); });
+}
+
+void CMainFrame::PageAsksToStay(CIEView& page) {
+    // The question shows in the page: its tab comes to the front.
+    if (const int index = IndexOfPage(page.GetSerial()); index >= 0) {
+        SelectPage(index);
+    }
+}
+
+void CMainFrame::OnPageCloseAnswer(long long serial, bool mayClose) {
+    if (!mayClose) {
+        // Whatever the user asked to close stays as it is.
+        windowCloseAsks.clear();
+        closingAllPages = false;
+        return;
+    }
+    if (!windowCloseAsks.empty() && windowCloseAsks.front() == serial) {
+        windowCloseAsks.pop_front();
+        AskNextPageForWindow();
+        return;
+    }
+    const int index = IndexOfPage(serial);
+    if (index < 0) {
+        return;
+    }
+    const bool othersRemain = tabs->GetCount() > 1;
+    ClosePageAt(index);
+    if (closingAllPages && othersRemain) {
+        AskToCloseCurrentPage();
+    } else {
+        closingAllPages = false;
+    }
+}
+
+int CMainFrame::IndexOfPage(long long serial) const {
+    if (tabs == nullptr) {
+        return -1;
+    }
+    for (int index = 0; index < tabs->GetCount(); ++index) {
+        if (const CIEView* const page = tabs->GetPage(index);
+            page != nullptr && page->GetSerial() == serial) {
+            return index;
+        }
+    }
+    return -1;
+}
+
+void CMainFrame::ClosePageAt(int index) {
+    if (const CIEView* const page = tabs->GetPage(index)) {
+        RememberClosedPage(*page);
+    }
+    tabs->Close(index);
+    StoreSession(true);
+}
+
+bool CMainFrame::PagesAgreeToCloseWindow() {
+    if (std::exchange(pagesAgreedToClose, false) || tabs == nullptr) {
+        return true;
+    }
+    // Asked again, the window starts over: the earlier answers may be stale.
+    windowCloseAsks.clear();
+    closingAllPages = false;
+    for (int index = 0; index < tabs->GetCount(); ++index) {
+        if (const CIEView* const page = tabs->GetPage(index)) {
+            windowCloseAsks.push_back(page->GetSerial());
+        }
+    }
+    AskNextPageForWindow();
+    return false;
+}
+
+void CMainFrame::AskNextPageForWindow() {
+    while (!windowCloseAsks.empty()) {
+        if (const int index = IndexOfPage(windowCloseAsks.front()); index >= 0) {
+            tabs->GetPage(index)->AskToClose();
+            return;
+        }
+        windowCloseAsks.pop_front();
+    }
+    pagesAgreedToClose = true;
+    Close();
 }

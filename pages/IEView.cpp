@@ -245,6 +245,20 @@ void CIEView::OnLoadBecameDownload() {
     }
 }
 
+void CIEView::AskToClose() {
+    control->RequestClose();
+}
+
+void CIEView::OnCloseAnswered(bool mayClose) {
+    DiagLog::Write("close-answer", {{"answer", mayClose ? "leave" : "stay"}}, {{"page", serial}});
+    Host().PageCloseAnswered(*this, mayClose);
+}
+
+void CIEView::OnCloseQuestion() {
+    DiagLog::Write("close-question", {{"url", control->GetLocationURL()}}, {{"page", serial}});
+    Host().PageAsksToStay(*this);
+}
+
 void CIEView::OnSize(wxSizeEvent& event) {
     event.Skip();
     FitControl(GetClientSize());

@@ -48,6 +48,9 @@ class CIEView : public CView, public browser::BrowserEvents {
     // Ends the page's web process; it comes back when the page is activated again.
     bool Discard();
 
+    // Asks the document before a close the user asked for; the host hears its answer.
+    void AskToClose();
+
     bool PreCreateWindow(long& style) override;
     void OnInitialUpdate() override;
     void OnActivateView(bool activate, CView* activated, CView* deactivated) override;
@@ -62,6 +65,8 @@ class CIEView : public CView, public browser::BrowserEvents {
     void OnOpenInBackground(const std::string& url) override;
     void OnShowSource() override;
     void OnLoadBecameDownload() override;
+    void OnCloseAnswered(bool mayClose) override;
+    void OnCloseQuestion() override;
 
   protected:
     bool OnCreate(const CCreateContext& context) override;

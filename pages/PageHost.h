@@ -46,6 +46,12 @@ class PageHost {
     // window closes it, unless it is the window's only page.
     virtual void DropEmptyPage(CIEView& page) {}
 
+    // A close the user asked for, as the page's document answered it: the page may go, or the
+    // user stays on it. Told from inside the page's engine.
+    virtual void PageCloseAnswered(CIEView& page, bool mayClose) {}
+    // The page's document asks the user whether to leave it; the question shows in the page.
+    virtual void PageAsksToStay(CIEView& page) {}
+
   protected:
     virtual void SetAddressText(const std::string& text) = 0;
     virtual void SetPageTitle(const std::string& text) = 0;

@@ -305,6 +305,37 @@ void FakeBrowserControl::FireLoadBecameDownload() {
     events.OnLoadBecameDownload();
 }
 
+void FakeBrowserControl::RequestClose() {
+    calls.emplace_back("RequestClose");
+    if (closeQuestionOpen) {
+        return;
+    }
+    if (closeReply == CloseReply::Agree) {
+        PostCloseEvent([](BrowserEvents& sink) { sink.OnCloseAnswered(true); });
+        return;
+    }
+    closeQuestionOpen = true;
+    PostCloseEvent([](BrowserEvents& sink) { sink.OnCloseQuestion(); });
+}
+
+bool FakeBrowserControl::AnswerCloseQuestion(bool leave) {
+    if (!std::exchange(closeQuestionOpen, false)) {
+        return false;
+    }
+    PostCloseEvent([leave](BrowserEvents& sink) { sink.OnCloseAnswered(leave); });
+    return true;
+}
+
+void FakeBrowserControl::PostCloseEvent(std::function<void(BrowserEvents&)> event) {
+    if (window != nullptr) {
+        window->CallAfter([this, event = std::move(event), weak = std::weak_ptr<bool>(alive)] {
+            if (weak.lock()) {
+                event(events);
+            }
+        });
+    }
+}
+
 BrowserControl* FakeBrowserControl::FireNewWindow(const std::string& url) {
     BrowserControl* target = nullptr;
     bool cancel = false;

@@ -113,6 +113,15 @@ class FakeBrowserControl : public BrowserControl {
     // The load under way ended as a download: nothing of it is shown.
     void FireLoadBecameDownload();
 
+    // How the document answers RequestClose: it agrees, or it asks the user, who answers
+    // through AnswerCloseQuestion. Every answer comes on a later turn of the event loop.
+    enum class CloseReply { Agree, Ask };
+    void SetCloseReply(CloseReply reply) { closeReply = reply; }
+    void RequestClose() override;
+    // The user leaves the page or stays on it; false when no question is open.
+    bool AnswerCloseQuestion(bool leave);
+    bool IsAskingToStay() const { return closeQuestionOpen; }
+
   private:
     enum class LoadKind { New, History, Reload, OwnPage };
 
@@ -123,6 +132,7 @@ class FakeBrowserControl : public BrowserControl {
     void RunNextStep();
     void QueryCommandState();
     void LoadTypedText(const std::string& text);
+    void PostCloseEvent(std::function<void(BrowserEvents&)> event);
 
     wxWindow* window = nullptr;
     BrowserEvents& events;
@@ -144,6 +154,8 @@ class FakeBrowserControl : public BrowserControl {
     bool playingAudio = false;
     bool discarded = false;
     std::uint64_t processGroup = 0;
+    CloseReply closeReply = CloseReply::Agree;
+    bool closeQuestionOpen = false;
 
     std::deque<std::function<void()>> steps;
     std::function<void()> stepObserver;

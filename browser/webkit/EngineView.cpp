@@ -2,6 +2,7 @@
 
 #include <wx/event.h>
 
+#include <memory>
 #include <utility>
 
 #include "browser/BrowserSettings.h"
@@ -22,6 +23,10 @@ constexpr const char* kSelfKey = "tabrino-engine-view";
 constexpr const char* kOwnPagesBase = "tabrino://error/";
 // Where our own questions to a document run, apart from the page's scripts.
 constexpr const char* kOwnScriptWorld = "tabrino";
+
+// How long a close waits for a document that neither agrees nor asks the user: its web
+// process is taken to be hung, and the page goes.
+constexpr guint kCloseWaitSeconds = 3;
 
 const char* TerminationName(WebKitWebProcessTerminationReason reason) {
     switch (reason) {
@@ -180,6 +185,8 @@ EngineView::EngineView(GtkWidget* view, EngineView* related, bool openedByPage)
     g_signal_connect(object, "key-press-event", G_CALLBACK(&EngineView::OnUserInput), this);
     g_signal_connect(object, "create", G_CALLBACK(&EngineView::OnCreate), this);
     g_signal_connect(object, "web-process-terminated", G_CALLBACK(&EngineView::OnTerminated), this);
+    g_signal_connect(object, "close", G_CALLBACK(&EngineView::OnClose), this);
+    g_signal_connect(object, "script-dialog", G_CALLBACK(&EngineView::OnScriptDialog), this);
     g_signal_connect(webkit_web_view_get_back_forward_list(View()), "changed",
                      G_CALLBACK(&EngineView::OnHistoryChanged), this);
     WebKitFindController* const finder = webkit_web_view_get_find_controller(View());
@@ -638,6 +645,79 @@ void EngineView::StandBy(std::function<void()> ready, std::function<void()> ende
 void EngineView::LeaveStandby(const std::string& url) {
     onStandbyEnded = nullptr;
     share.Reserve(url);
+}
+
+void EngineView::RequestClose() {
+    if (closeQuestion) {
+        return;
+    }
+    closeAsked = true;
+    const unsigned request = ++closeRequests;
+    struct Wait {
+        std::weak_ptr<bool> alive;
+        EngineView* view;
+        unsigned request;
+    };
+    g_timeout_add_seconds_full(
+        G_PRIORITY_DEFAULT, kCloseWaitSeconds,
+        [](gpointer data) -> gboolean {
+            const auto* const wait = static_cast<const Wait*>(data);
+            if (wait->alive.lock() && wait->view->closeAsked && !wait->view->closeQuestion &&
+                wait->view->closeRequests == wait->request) {
+                wait->view->AnswerClose(true);
+            }
+            return G_SOURCE_REMOVE;
+        },
+        std::make_unique<Wait>(Wait{alive, this, request}).release(),
+        [](gpointer data) { std::unique_ptr<Wait>(static_cast<Wait*>(data)); });
+    // Emits "close" at once when the page has no web process to ask.
+    webkit_web_view_try_close(View());
+}
+
+void EngineView::OnClose(WebKitWebView*, EngineView* self) {
+    // A page's own window.close() is no close the user asked for.
+    if (self->closeAsked) {
+        self->AnswerClose(true);
+    }
+}
+
+gboolean EngineView::OnScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, EngineView* self) {
+    if (self->closeAsked && !self->closeQuestion &&
+        webkit_script_dialog_get_dialog_type(dialog) ==
+            WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM) {
+        self->closeQuestion = true;
+        self->Deliver([](BrowserEvents& sink) { sink.OnCloseQuestion(); });
+        self->WatchCloseQuestion();
+    }
+    // The engine shows its own question.
+    return FALSE;
+}
+
+void EngineView::WatchCloseQuestion() {
+    // The document's process waits for the user's answer and does nothing else until then; it
+    // answers this only after it has answered the close, so no "close" before this means the
+    // user chose to stay.
+    webkit_web_view_evaluate_javascript(
+        View(), "0", -1, kOwnScriptWorld, nullptr, cancellable.get(),
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            g_autoptr(GError) error = nullptr;
+            g_autoptr(JSCValue) value =
+                webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+            if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
+                return;
+            }
+            auto* const self = static_cast<EngineView*>(data);
+            if (self->closeQuestion) {
+                self->AnswerClose(false);
+            }
+        },
+        this);
+}
+
+void EngineView::AnswerClose(bool mayClose) {
+    closeAsked = false;
+    closeQuestion = false;
+    Deliver([mayClose](BrowserEvents& sink) { sink.OnCloseAnswered(mayClose); });
 }
 
 }  // namespace browser

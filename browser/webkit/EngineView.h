@@ -62,6 +62,10 @@ class EngineView {
     // that load went to.
     std::string ShownUri() const;
 
+    // Runs the document's leave-page handlers for a close the user asked for; the page hears
+    // whether it may go.
+    void RequestClose();
+
     ViewDiscard& Discard() { return discard; }
     const ViewDiscard& Discard() const { return discard; }
 
@@ -97,6 +101,8 @@ class EngineView {
                              EngineView* self);
     static void OnFound(WebKitFindController*, guint, EngineView* self);
     static void OnNotFound(WebKitFindController*, EngineView* self);
+    static void OnClose(WebKitWebView*, EngineView* self);
+    static gboolean OnScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, EngineView* self);
 
     bool BeforeNavigate(const std::string& url);
     // A user's middle click or Ctrl+click on a link: ignored here, its link handed to the page
@@ -112,6 +118,9 @@ class EngineView {
     // A load ended without showing a document: the page hears again what it shows.
     void EndedWithoutDocument();
     void FindAnswered(bool found);
+    void AnswerClose(bool mayClose);
+    // The document's question is open until its web process answers again.
+    void WatchCloseQuestion();
     std::string Uri() const;
 
     platform::GObjectPtr<GtkWidget> widget;
@@ -147,6 +156,11 @@ class EngineView {
 
     std::function<void()> onLoaded;
     std::function<void()> onStandbyEnded;
+
+    // A close the user asked for waits for the document's answer; its question is open.
+    bool closeAsked = false;
+    bool closeQuestion = false;
+    unsigned closeRequests = 0;  // tells the wait of the current request from earlier ones
 };
 
 }  // namespace browser

@@ -297,6 +297,12 @@ void WebKitControl::Restore() {
     }
 }
 
+void WebKitControl::RequestClose() {
+    if (view) {
+        view->RequestClose();
+    }
+}
+
 void WebKitControl::RunScript(const std::string& script) {
     if (view) {
         view->RunScript(script);

@@ -69,6 +69,8 @@ class WebKitControl : public BrowserControl {
     bool IsDiscarded() const override;
     void Restore() override;
 
+    void RequestClose() override;
+
     void SetRegisterAsBrowser(bool on) override { registeredAsBrowser = on; }
     bool GetRegisterAsBrowser() const override { return registeredAsBrowser; }
 

@@ -145,6 +145,27 @@ TEST_P(BrowserContract, InnerFramesNavigateAfterTheirPageCommits) {
     EXPECT_FALSE(recorder.Saw(Title("Inner"))) << "an inner frame's title is not the page's";
 }
 
+TEST_P(BrowserContract, ADocumentWithoutLeaveHandlersAgreesToCloseWithoutAQuestion) {
+    const auto page = engine->AddPage("/a", Titled("A"));
+    EventRecorder shown;
+    const auto loaded = Make(shown);
+    loaded->Navigate2(page);
+    ASSERT_TRUE(WaitForDocument(shown, page, "A"));
+    // And a control that never loaded anything.
+    EventRecorder empty;
+    const auto fresh = Make(empty);
+
+    for (EventRecorder* const recorder : {&shown, &empty}) {
+        recorder->log.clear();
+    }
+    loaded->RequestClose();
+    fresh->RequestClose();
+    ASSERT_TRUE(WaitFor(shown, "CloseAnswered leave"));
+    ASSERT_TRUE(WaitFor(empty, "CloseAnswered leave"));
+    EXPECT_EQ(shown.Only({"CloseAnswered", "CloseQuestion"}), Lines{"CloseAnswered leave"});
+    EXPECT_EQ(empty.Only({"CloseAnswered", "CloseQuestion"}), Lines{"CloseAnswered leave"});
+}
+
 TEST_P(BrowserContract, UntitledDocumentIsTitledWithItsAddress) {
     const auto titled = engine->AddPage("/titled", Titled("Titled"));
     const auto untitled = engine->AddPage("/plain", Titled(""));

@@ -32,6 +32,11 @@ class EventRecorder : public browser::BrowserEvents {
         log.push_back("StatusTextChange " + text);
     }
 
+    void OnCloseAnswered(bool mayClose) override {
+        log.push_back(std::string("CloseAnswered ") + (mayClose ? "leave" : "stay"));
+    }
+    void OnCloseQuestion() override { log.push_back("CloseQuestion"); }
+
     bool Saw(const std::string& line) const {
         return std::find(log.begin(), log.end(), line) != log.end();
     }

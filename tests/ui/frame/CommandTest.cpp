@@ -89,7 +89,8 @@ TEST_F(CommandTest, ReopenIsGreyedUntilAPageClosesAndBringsTheLastClosedOneBack)
     Page(1)->NavigateTo("http://third.example/");
     ASSERT_TRUE(SettleLoads());
     Command(res::ID_CLOSE_PAGE);
-    ASSERT_EQ(Pages().GetPageCount(), 1);
+    // The page closes once its document has agreed.
+    ASSERT_TRUE(testsupport::PumpUntil([this] { return Pages().GetPageCount() == 1; }));
     EXPECT_TRUE(State(res::ID_REOPEN_CLOSED_PAGE).GetEnabled());
 
     Command(res::ID_REOPEN_CLOSED_PAGE);

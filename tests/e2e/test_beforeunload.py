@@ -1,0 +1,158 @@
+"""A page that asks before it is left is asked before the user's close takes it away: closing
+its tab or the window shows the engine's own question, and staying keeps the page, its typed
+text and the window; a page that does not ask closes at once."""
+
+import glob
+import os
+
+import harness
+import test_commands as commands
+
+# A form that asks the user to stay while its field holds text; the page's title names what
+# the field holds after each change.
+GUARDED_FORM = harness.html_page(
+    "form", f"<input id='field' style='{harness.FULL_VIEW};font-size:40px'>",
+    "<script>addEventListener('input', e => { document.title = 'value:' + e.target.value; });"
+    "addEventListener('beforeunload', e => {"
+    " if (document.getElementById('field').value) { e.preventDefault(); e.returnValue = ''; }"
+    "});</script>")
+# The same guarded form, whose script never returns once the field holds "hang".
+HANGING_FORM = harness.html_page(
+    "hanging", f"<input id='field' style='{harness.FULL_VIEW};font-size:40px'>",
+    "<script>addEventListener('input', e => { document.title = 'value:' + e.target.value;"
+    " if (e.target.value === 'hang') setTimeout(() => { for (;;) {} }, 0); });"
+    "addEventListener('beforeunload', e => { e.preventDefault(); e.returnValue = ''; });"
+    "</script>")
+PLAIN_FORM = harness.html_page(
+    "plain", f"<input id='field' style='{harness.FULL_VIEW};font-size:40px'>",
+    "<script>addEventListener('input', e => { document.title = 'value:' + e.target.value; });"
+    "</script>")
+
+
+class BeforeUnloadTest(harness.E2ETestCase):
+    def setUp(self):
+        super().setUp()
+        self.server.pages.update(commands.PAGES)
+        self.server.pages["/guarded.html"] = GUARDED_FORM
+        self.server.pages["/plain.html"] = PLAIN_FORM
+        self.server.pages["/hanging.html"] = HANGING_FORM
+
+    open_on = commands.CommandsTest.open_on
+    band = commands.CommandsTest.band
+    page_area = commands.CommandsTest.page_area
+    activate = commands.CommandsTest.activate
+    rest_pointer = commands.CommandsTest.rest_pointer
+    click_at = commands.CommandsTest.click_at
+    keys = commands.CommandsTest.keys
+    type_text = commands.CommandsTest.type_text
+    find_buttons = commands.CommandsTest.find_buttons
+
+    def typed_into(self, path, text="abc"):
+        """The program on the page at path with text typed into its field."""
+        program = self.open_on(path)
+        self.click_at(commands.centre(self.page_area()))
+        self.type_text(text)
+        program.log.wait("title-change", page=1, title="value:" + text)
+        return program
+
+    def question(self, program, after):
+        """Waits for the page's question and for the engine to draw it."""
+        asked = program.log.wait("close-question", page=1, after=after)
+        self.assertEqual(asked["url"], self.server.url("/guarded.html"))
+        return asked
+
+    def answer(self, program, key, after):
+        """Answers the open question with a key, retried until the page's answer is logged:
+        the engine's question takes the keyboard once it is drawn."""
+        def answered():
+            found = program.log.find("close-answer", page=1, after=after)
+            if not found:
+                self.keys(key)
+            return found
+        return harness.wait_for(answered, what=f"the answer given with {key}", interval=0.5)[0]
+
+    def stored_text(self):
+        text = ""
+        for path in self.session_files():
+            with open(path, encoding="utf-8", errors="replace") as f:
+                text += f.read()
+        return text
+
+    def session_files(self):
+        return glob.glob(os.path.join(self.x.env["XDG_DATA_HOME"], "Zentrop", "Tabrino",
+                                      "sessions", "*.session"))
+
+    def test_closing_the_tab_asks_and_staying_keeps_the_page_and_its_text(self):
+        program = self.typed_into("/guarded.html")
+        start = program.log.find("title-change", title="value:abc")[-1]
+
+        self.keys("ctrl+w")
+        asked = self.question(program, start)
+        self.x.screenshot("close-question")
+        self.assertEqual(self.answer(program, "Escape", asked)["answer"], "stay")
+        # The page is still the window's only page, with what was typed.
+        self.assertEqual([e["page"] for e in program.log.find("page-created")], [1])
+        self.type_text("d")
+        typed = program.log.wait("title-change", page=1, title="value:abcd")
+
+        self.keys("ctrl+w")
+        asked = self.question(program, typed)
+        self.assertEqual(self.answer(program, "Return", asked)["answer"], "leave")
+        # The only page gave way to a blank one.
+        program.log.wait("tab-added", page=2, after=asked)
+        program.log.wait("document-complete", page=2, url="about:blank")
+
+    def test_closing_the_window_asks_and_staying_keeps_it_and_its_session(self):
+        program = self.typed_into("/guarded.html")
+        url = self.server.url("/guarded.html")
+        harness.wait_for(lambda: url in self.stored_text(), what="the page in the session file")
+        start = program.log.find("title-change", title="value:abc")[-1]
+
+        self.keys("alt+F4")
+        asked = self.question(program, start)
+        self.assertEqual(self.answer(program, "Escape", asked)["answer"], "stay")
+        self.assertTrue(program.alive())
+        self.assertEqual(len(self.x.windows()), 1)
+        self.assertEqual(len(self.session_files()), 1)
+        # Typing still reaches the page's field.
+        self.type_text("d")
+        typed = program.log.wait("title-change", page=1, title="value:abcd")
+
+        self.keys("alt+F4")
+        self.question(program, typed)
+
+        # Leaving ends the program, so its own log cannot be read for the answer.
+        def ended():
+            if program.alive():
+                self.keys("Return")
+            return not program.alive()
+        harness.wait_for(ended, what="the program to end when the page is left", interval=0.5)
+        self.assertEqual(program.popen.returncode, 0)
+        self.assertEqual(self.session_files(), [])
+
+    def test_a_page_that_does_not_ask_closes_at_once(self):
+        program = self.typed_into("/plain.html")
+        start = program.log.find("title-change", title="value:abc")[-1]
+
+        self.keys("ctrl+w")
+        program.log.wait("tab-added", page=2, after=start)
+        program.log.wait("document-complete", page=2, url="about:blank")
+        self.assertEqual(program.log.find("close-answer", page=1)[0]["answer"], "leave")
+        self.assertEqual(program.log.find("close-question"), [])
+
+    def test_a_window_whose_page_does_not_ask_closes_at_once(self):
+        program = self.typed_into("/plain.html")
+        # No question to answer: the window goes as soon as it is asked to.
+        self.keys("alt+F4")
+        harness.wait_for(lambda: not program.alive(), what="the program to end at the close")
+        self.assertEqual(program.popen.returncode, 0)
+        self.assertEqual(self.session_files(), [])
+
+    def test_a_page_whose_process_hangs_does_not_keep_its_tab(self):
+        program = self.typed_into("/hanging.html", "hang")
+        start = program.log.find("title-change", title="value:hang")[-1]
+        # The script has the page's process to itself from now on.
+        self.keys("ctrl+w")
+        program.log.wait("tab-added", page=2, after=start)
+        self.assertEqual(program.log.find("close-answer", page=1)[0]["answer"], "leave")
+        self.assertEqual(program.log.find("close-question"), [])
