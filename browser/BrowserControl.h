@@ -43,6 +43,14 @@ class BrowserEvents {
 
     // A load of the page ended as a download: the response went to a file, not to the page.
     virtual void OnLoadBecameDownload() {}
+
+    // The engine is about to send the data of a form submitted before once more (a reload of
+    // the page it led to, or that page reopened or restored). Nothing is sent until answer is
+    // called, with true to send it again; without an answer it is not sent.
+    virtual void OnConfirmResubmit(const std::string& url,
+                                   std::function<void(bool resend)> answer) {
+        answer(false);
+    }
 };
 
 // How a page is saved: its HTML as the server sent it, or with its resources in one file.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -62,6 +63,8 @@ class CIEView : public CView, public browser::BrowserEvents {
     void OnOpenInBackground(const std::string& url) override;
     void OnShowSource() override;
     void OnLoadBecameDownload() override;
+    void OnConfirmResubmit(const std::string& url,
+                           std::function<void(bool resend)> answer) override;
 
   protected:
     bool OnCreate(const CCreateContext& context) override;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 class CIEView;
@@ -45,6 +46,12 @@ class PageHost {
     // A page made for a link whose load became a download, so it never showed anything: the
     // window closes it, unless it is the window's only page.
     virtual void DropEmptyPage(CIEView& page) {}
+
+    // The page would send a form's data again: the window asks the user, later or at once,
+    // and answers true to send it. Refused while no window can ask.
+    virtual void ConfirmResubmit(CIEView& page, std::function<void(bool resend)> answer) {
+        answer(false);
+    }
 
   protected:
     virtual void SetAddressText(const std::string& text) = 0;

@@ -305,6 +305,18 @@ void FakeBrowserControl::FireLoadBecameDownload() {
     events.OnLoadBecameDownload();
 }
 
+void FakeBrowserControl::FireConfirmResubmit(const std::string& url) {
+    events.OnConfirmResubmit(url, [this, weak = std::weak_ptr<bool>(alive), url](bool resend) {
+        if (!weak.lock()) {
+            return;
+        }
+        calls.push_back(resend ? "Resubmit resend" : "Resubmit refused");
+        if (resend) {
+            StartLoad(url, LoadKind::Reload);
+        }
+    });
+}
+
 BrowserControl* FakeBrowserControl::FireNewWindow(const std::string& url) {
     BrowserControl* target = nullptr;
     bool cancel = false;
