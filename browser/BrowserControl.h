@@ -49,6 +49,14 @@ class BrowserEvents {
     virtual void OnCloseAnswered(bool mayClose) {}
     // The document asks the user, inside the page, whether to leave it.
     virtual void OnCloseQuestion() {}
+
+    // The engine is about to send the data of a form submitted before once more (a reload of
+    // the page it led to, or that page reopened or restored). Nothing is sent until answer is
+    // called, with true to send it again; without an answer it is not sent.
+    virtual void OnConfirmResubmit(const std::string& url,
+                                   std::function<void(bool resend)> answer) {
+        answer(false);
+    }
 };
 
 // How a page is saved: its HTML as the server sent it, or with its resources in one file.

@@ -7,5 +7,6 @@ namespace browser {
 inline constexpr const char* kLoadFailedTitle = "无法显示此网页";
 inline constexpr const char* kInsecureTitle = "此连接不安全";
 inline constexpr const char* kCrashedTitle = "此网页的进程意外终止";
+inline constexpr const char* kNotResentTitle = "未重新发送表单";
 
 }  // namespace browser

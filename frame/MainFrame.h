@@ -91,6 +91,9 @@ class CMainFrame : public wxFrame, public PageHost, public platform::RendezvousH
     CIEView* OpenInBackground(const std::string& url) override;
     void ShowPageSource(CIEView& page) override;
     void DropEmptyPage(CIEView& page) override;
+    // Asks whether a page may send a form's data again, one question at a time, once the
+    // engine's call has returned.
+    void ConfirmResubmit(CIEView& page, std::function<void(bool resend)> answer) override;
     // True when a page was closed and others remain; false when the only page was replaced.
     bool CloseCurrentPage();
     void CloseAllPages();
@@ -185,6 +188,12 @@ class CMainFrame : public wxFrame, public PageHost, public platform::RendezvousH
     // Whether the user lets the program end while downloads run; true when none does.
     bool MayQuitWithDownloads();
 
+    // Sending a form's data again.
+    void AskResubmitQuestions();
+    // Only a window on screen can ask; a hidden or ending one refuses.
+    bool MayAskResubmit() const;
+    bool AskResubmit(long long page);
+
     // Memory.
     void WatchMemory();
 
@@ -278,4 +287,10 @@ class CMainFrame : public wxFrame, public PageHost, public platform::RendezvousH
     std::deque<long long> windowCloseAsks;
     bool closingAllPages = false;
     bool pagesAgreedToClose = false;
+
+    struct ResubmitQuestion {
+        long long page = 0;
+        std::function<void(bool resend)> answer;
+    };
+    std::deque<ResubmitQuestion> resubmitQuestions;
 };

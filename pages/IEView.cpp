@@ -259,6 +259,11 @@ void CIEView::OnCloseQuestion() {
     Host().PageAsksToStay(*this);
 }
 
+void CIEView::OnConfirmResubmit(const std::string& url, std::function<void(bool resend)> answer) {
+    DiagLog::Write("resubmit-asked", {{"url", url}}, {{"page", serial}});
+    Host().ConfirmResubmit(*this, std::move(answer));
+}
+
 void CIEView::OnSize(wxSizeEvent& event) {
     event.Skip();
     FitControl(GetClientSize());

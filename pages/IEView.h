@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -67,6 +68,9 @@ class CIEView : public CView, public browser::BrowserEvents {
     void OnLoadBecameDownload() override;
     void OnCloseAnswered(bool mayClose) override;
     void OnCloseQuestion() override;
+
+    void OnConfirmResubmit(const std::string& url,
+                           std::function<void(bool resend)> answer) override;
 
   protected:
     bool OnCreate(const CCreateContext& context) override;

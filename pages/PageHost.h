@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 class CIEView;
@@ -51,6 +52,12 @@ class PageHost {
     virtual void PageCloseAnswered(CIEView& page, bool mayClose) {}
     // The page's document asks the user whether to leave it; the question shows in the page.
     virtual void PageAsksToStay(CIEView& page) {}
+
+    // The page would send a form's data again: the window asks the user, later or at once,
+    // and answers true to send it. Refused while no window can ask.
+    virtual void ConfirmResubmit(CIEView& page, std::function<void(bool resend)> answer) {
+        answer(false);
+    }
 
   protected:
     virtual void SetAddressText(const std::string& text) = 0;

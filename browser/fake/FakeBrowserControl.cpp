@@ -336,6 +336,18 @@ void FakeBrowserControl::PostCloseEvent(std::function<void(BrowserEvents&)> even
     }
 }
 
+void FakeBrowserControl::FireConfirmResubmit(const std::string& url) {
+    events.OnConfirmResubmit(url, [this, weak = std::weak_ptr<bool>(alive), url](bool resend) {
+        if (!weak.lock()) {
+            return;
+        }
+        calls.push_back(resend ? "Resubmit resend" : "Resubmit refused");
+        if (resend) {
+            StartLoad(url, LoadKind::Reload);
+        }
+    });
+}
+
 BrowserControl* FakeBrowserControl::FireNewWindow(const std::string& url) {
     BrowserControl* target = nullptr;
     bool cancel = false;

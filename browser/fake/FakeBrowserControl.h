@@ -122,6 +122,10 @@ class FakeBrowserControl : public BrowserControl {
     bool AnswerCloseQuestion(bool leave);
     bool IsAskingToStay() const { return closeQuestionOpen; }
 
+    // The engine would send a form's data for url again: the page is asked, and the answer is
+    // written down ("Resubmit resend", "Resubmit refused"); a resend loads url again.
+    void FireConfirmResubmit(const std::string& url);
+
   private:
     enum class LoadKind { New, History, Reload, OwnPage };
 

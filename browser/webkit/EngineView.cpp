@@ -10,6 +10,7 @@
 #include "browser/webkit/DownloadPolicy.h"
 #include "browser/webkit/EditKeys.h"
 #include "browser/webkit/ErrorPages.h"
+#include "browser/webkit/Resubmit.h"
 #include "browser/webkit/StartPage.h"
 #include "browser/webkit/WebKitControl.h"
 #include "platform/DiagLog.h"
@@ -320,6 +321,10 @@ gboolean EngineView::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decisi
         self->Load(SearchUrlForRelay(url, BrowserSettings::Load().searchPage));
         return TRUE;
     }
+    if (ResendsFormData(action)) {
+        self->AskToResend(decision, url);
+        return TRUE;
+    }
     self->endedEmpty = false;
     if (self->BeforeNavigate(url)) {
         webkit_policy_decision_ignore(decision);
@@ -343,6 +348,37 @@ bool EngineView::OpenInBackground(WebKitPolicyDecision* decision, WebKitPolicyDe
     Deliver([url = std::string(webkit_uri_request_get_uri(webkit_navigation_action_get_request(
                  action)))](BrowserEvents& sink) { sink.OnOpenInBackground(url); });
     return true;
+}
+
+void EngineView::AskToResend(WebKitPolicyDecision* decision, const std::string& url) {
+    auto held = std::make_shared<HeldDecision>(decision);
+    // Nobody could be asked: nothing is sent.
+    if (events == nullptr || flushPending) {
+        held->Ignore();
+        NotResent(url);
+        return;
+    }
+    events->OnConfirmResubmit(url,
+                              [this, weak = std::weak_ptr<bool>(alive), held, url](bool resend) {
+                                  if (!weak.lock() || !held->Pending()) {
+                                      return;
+                                  }
+                                  if (resend && !BeforeNavigate(url)) {
+                                      endedEmpty = false;
+                                      held->Use();
+                                      return;
+                                  }
+                                  held->Ignore();
+                                  NotResent(url);
+                              });
+}
+
+void EngineView::NotResent(const std::string& url) {
+    // A page that shows a document of its history (a reload, a step not taken) keeps it; a
+    // reopened, restored or discarded page shows nothing of it.
+    if (!entryShown) {
+        ShowOwnPage(NotResentPage(url), url);
+    }
 }
 
 ContextMenu::Actions EngineView::MenuActions() {
@@ -372,6 +408,7 @@ void EngineView::OnLoadChanged(WebKitWebView*, WebKitLoadEvent loadEvent, Engine
             self->titled = false;
             ++self->documents;
             self->hasDocument = true;
+            self->entryShown = true;
             self->Deliver(
                 [url = self->Uri()](BrowserEvents& sink) { sink.OnNavigateComplete2(url); });
             break;

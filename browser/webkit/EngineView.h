@@ -66,6 +66,10 @@ class EngineView {
     // whether it may go.
     void RequestClose();
 
+    // What the view shows is no document of its back/forward list: the list was replaced, or
+    // its web process ended. Until the next document shows.
+    void HistoryNotShown() { entryShown = false; }
+
     ViewDiscard& Discard() { return discard; }
     const ViewDiscard& Discard() const { return discard; }
 
@@ -108,6 +112,10 @@ class EngineView {
     // A user's middle click or Ctrl+click on a link: ignored here, its link handed to the page
     // to open behind it. False for every other decision.
     bool OpenInBackground(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
+    // Holds a navigation that would send a form's data again until the page has asked the
+    // user. Refused, the page keeps what it shows, or shows why it shows nothing.
+    void AskToResend(WebKitPolicyDecision* decision, const std::string& url);
+    void NotResent(const std::string& url);
     ContextMenu::Actions MenuActions();
     void Deliver(Event event);
     void Flush();
@@ -135,6 +143,7 @@ class EngineView {
     unsigned documents = 0;       // documents shown so far: tells a late answer from a current one
     bool hasDocument = false;     // some document has been shown
     bool becameDownload = false;  // the load under way turned into a download
+    bool entryShown = false;      // a document of the back/forward list is shown
     // The address of the document shown, as its load left it.
     std::string documentUri;
     // The last load ended without showing anything: the engine's address may still be where

@@ -106,4 +106,10 @@ std::string CrashedPage(const std::string& url) {
                                    platform::HtmlEscape(url) + "\">重新加载</a></p>");
 }
 
+std::string NotResentPage(const std::string& url) {
+    return Page(kNotResentTitle, UrlLine(url) +
+                                     "<p>此网页是您之前提交表单的结果。为避免重复之前的操作，"
+                                     "您之前提交的数据没有再次发送，因此无法显示此网页。</p>");
+}
+
 }  // namespace browser

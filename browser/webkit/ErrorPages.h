@@ -34,5 +34,7 @@ std::string LoadFailedPage(const std::string& url, const std::string& reason);
 std::string InsecureConnectionPage(const std::string& url, unsigned problems);
 // Offers a link that loads the page again (a new process is started for it).
 std::string CrashedPage(const std::string& url);
+// Stands for a form's result that was not loaded, because its data was not sent again.
+std::string NotResentPage(const std::string& url);
 
 }  // namespace browser

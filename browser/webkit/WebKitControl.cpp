@@ -266,7 +266,11 @@ std::string WebKitControl::GetHistoryState() const {
 
 bool WebKitControl::RestoreHistoryState(const std::string& state) {
     prepared.Forget();
-    return view && browser::RestoreHistoryState(view->View(), state);
+    if (!view) {
+        return false;
+    }
+    view->HistoryNotShown();
+    return browser::RestoreHistoryState(view->View(), state);
 }
 
 bool WebKitControl::CanDiscard() const {
@@ -293,6 +297,9 @@ bool WebKitControl::IsDiscarded() const {
 
 void WebKitControl::Restore() {
     if (view) {
+        if (view->Discard().IsDiscarded()) {
+            view->HistoryNotShown();
+        }
         view->Discard().Restore();
     }
 }

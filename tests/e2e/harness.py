@@ -118,12 +118,18 @@ class Request:
     path: str
     time: float
     headers: dict = field(default_factory=dict)
+    method: str = "GET"
+    body: bytes = b""
 
 
 class _Handler(http.server.BaseHTTPRequestHandler):
-    def do_GET(self):
+    def do_POST(self):
+        length = int(self.headers.get("Content-Length") or 0)
+        self.do_GET(method="POST", body=self.rfile.read(length))
+
+    def do_GET(self, method="GET", body=b""):
         server = self.server.owner
-        server.record(Request(self.path, time.monotonic(), dict(self.headers)))
+        server.record(Request(self.path, time.monotonic(), dict(self.headers), method, body))
         page = server.pages.get(urllib.parse.urlsplit(self.path).path)
         if page is None:
             page = Page(b"<!DOCTYPE html><title>Not found</title>", status=404)
