@@ -163,6 +163,8 @@ class KeysTest(harness.E2ETestCase):
 
         # The first tab's page closes; the first tab then carries the second page.
         self.x.run(["xdotool", "mousemove", str(first_tab[0]), str(first_tab[1]), "click", "2"])
+        # The page is asked before it goes; its tab goes as it agrees.
+        program.log.wait("close-answer", page=1, answer="leave")
         last = program.log.find("page-activated", page=3)[-1]
         self.keys("alt+1")
         last = program.log.wait("page-activated", page=2, after=last)
