@@ -385,12 +385,14 @@ void CMainFrame::LoadInActivePage(const wxString& text) {
 }
 
 void CMainFrame::OnAddressEnter(wxCommandEvent& event) {
+    addressBar->AcceptTyped();
     LoadInActivePage(addressBar->GetValue());
 }
 
 void CMainFrame::OnAddressSelect(wxCommandEvent& event) {
     const int selection = addressBar->GetSelection();
     if (selection != wxNOT_FOUND) {
+        addressBar->AcceptTyped();
         LoadInActivePage(addressBar->GetString(static_cast<unsigned>(selection)));
     }
 }

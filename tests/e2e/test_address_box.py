@@ -1,0 +1,56 @@
+"""What the address box shows while the user types in it and the page goes on loading, typed
+with the real keyboard and read back from what the box reports it holds."""
+
+import harness
+import test_commands as commands
+
+# A page the server answers only when the test lets it: nothing arrives before that.
+HELD = harness.Page(harness.html_page("Held page", "<h1>held</h1>").body, hold_at=0)
+TO_HELD = harness.html_page(
+    "to held", f"<a href='/held.html' style='{harness.FULL_VIEW}'>held</a>")
+
+
+class AddressBoxTest(harness.E2ETestCase):
+    def setUp(self):
+        super().setUp()
+        self.server.pages.update(commands.PAGES)
+        self.server.pages["/held.html"] = HELD
+        self.server.pages["/to-held.html"] = TO_HELD
+
+    open_on = commands.CommandsTest.open_on
+    band = commands.CommandsTest.band
+    page_area = commands.CommandsTest.page_area
+    activate = commands.CommandsTest.activate
+    rest_pointer = commands.CommandsTest.rest_pointer
+    click_at = commands.CommandsTest.click_at
+    keys = commands.CommandsTest.keys
+    type_text = commands.CommandsTest.type_text
+    find_buttons = commands.CommandsTest.find_buttons
+
+    def focus_page(self):
+        self.click_at(commands.centre(self.page_area()))
+
+    def box_text(self, program, after=None, **fields):
+        return program.log.wait("address-box", after=after, **fields)
+
+    def start_held_load(self):
+        """The program on a page whose link leads to the held page, the link followed."""
+        program = self.open_on("/to-held.html")
+        self.focus_page()
+        self.server.wait_for_request("/held.html")
+        return program
+
+    def test_typed_text_stays_while_the_page_arrives(self):
+        program = self.start_held_load()
+        self.keys("ctrl+l")
+        # Matches no address in the history, so no suggestions cover the page.
+        typed = "http://10.9.8."
+        self.type_text(typed)
+        self.server.release_held()
+        arrived = program.log.wait("navigate-complete", page=1, url=self.server.url("/held.html"))
+        self.box_text(program, after=arrived, text=typed)
+        self.x.screenshot("typed-kept")
+
+        # Once the focus leaves, the box shows where the page is.
+        self.focus_page()
+        self.box_text(program, after=arrived, text=self.server.url("/held.html"))
