@@ -31,6 +31,16 @@ bool CAddressBox::IsEdited() const {
     return HasFocusWithin() && GetValue() != location;
 }
 
+bool CAddressBox::TakeBackTyped() {
+    if (!IsEdited()) {
+        return false;
+    }
+    PutLocation();
+    SelectAll();
+    LogShown();
+    return true;
+}
+
 bool CAddressBox::HasFocusWithin() const {
     const wxWindow* focus = wxWindow::FindFocus();
     while (focus != nullptr && focus != this) {

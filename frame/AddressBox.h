@@ -17,6 +17,9 @@ class CAddressBox : public wxComboBox {
     // What the user typed was sent off: the next location given replaces it.
     void AcceptTyped();
     bool IsEdited() const;
+    // Puts the location back in place of what the user typed, selected; false when the user
+    // had not edited the box.
+    bool TakeBackTyped();
     // Puts text in place of the selection; Undo brings the old text back.
     void ReplaceSelection(const wxString& text);
     std::string GetSelectedText() const;

@@ -5,6 +5,7 @@
 #include <wx/utils.h>
 
 #include "frame/AddressBox.h"
+#include "frame/AddressCompleter.h"
 #include "frame/HandOffReceiver.h"
 #include "frame/LowMemoryMonitor.h"
 #include "frame/PlacementTracker.h"
@@ -210,6 +211,14 @@ bool CMainFrame::TranslateBrowserKey(const platform::KeyStroke& key) {
         return false;
     }
     if (*command == res::ID_STOP) {
+        // Esc closes open suggestions; else the first one takes back what the user typed and
+        // the next one stops the page.
+        if (addressBar != nullptr && AddressCompleter::IsShowingSuggestions(*addressBar)) {
+            return false;
+        }
+        if (addressBar != nullptr && addressBar->TakeBackTyped()) {
+            return true;
+        }
         CIEView* const page = GetActivePage();
         if (page == nullptr || !page->IsLoading()) {
             return false;

@@ -9,6 +9,10 @@ HELD = harness.Page(harness.html_page("Held page", "<h1>held</h1>").body, hold_a
 TO_HELD = harness.html_page(
     "to held", f"<a href='/held.html' style='{harness.FULL_VIEW}'>held</a>")
 
+# A page whose link leads to a page that shows its head at once and holds its body back.
+TO_SLOW = harness.html_page(
+    "to slow", f"<a href='/slow.html' style='{harness.FULL_VIEW}'>slow</a>")
+
 
 class AddressBoxTest(harness.E2ETestCase):
     def setUp(self):
@@ -16,6 +20,7 @@ class AddressBoxTest(harness.E2ETestCase):
         self.server.pages.update(commands.PAGES)
         self.server.pages["/held.html"] = HELD
         self.server.pages["/to-held.html"] = TO_HELD
+        self.server.pages["/to-slow.html"] = TO_SLOW
 
     open_on = commands.CommandsTest.open_on
     band = commands.CommandsTest.band
@@ -54,3 +59,41 @@ class AddressBoxTest(harness.E2ETestCase):
         # Once the focus leaves, the box shows where the page is.
         self.focus_page()
         self.box_text(program, after=arrived, text=self.server.url("/held.html"))
+
+    def test_escape_takes_back_the_typed_text_then_stops_the_page(self):
+        program = self.open_on("/to-slow.html")
+        slow = self.server.url("/slow.html")
+        self.focus_page()
+        arrived = program.log.wait("navigate-complete", page=1, url=slow)
+        self.server.wait_for_request("/slow.html")
+        self.keys("ctrl+l")
+        self.type_text("http://10.9.8.")
+        typed = program.log.find("address-box")[-1]
+        self.keys("Escape")
+        self.box_text(program, after=typed, text=slow)
+        # The page still loads: the first Esc was the box's alone.
+        self.assertFalse(program.log.find("document-complete", page=1, url=slow, after=arrived))
+
+        self.keys("Escape")
+        program.log.wait("document-complete", page=1, url=slow, after=arrived)
+        self.assertFalse(self.server.released.is_set())
+
+        # What is typed after the address came back replaces all of it.
+        self.type_text(self.server.url("/a.html"))
+        self.keys("Return")
+        program.log.wait("document-complete", page=1, url=self.server.url("/a.html"))
+
+    def test_a_typed_address_stopped_before_it_arrives_gives_way_to_the_page_shown(self):
+        program = self.start_held_load()
+        shown = self.server.url("/to-held.html")
+        # The link's load is left to wait; the typed one goes to a page held as well.
+        self.server.pages["/held-too.html"] = HELD
+        self.keys("ctrl+l")
+        self.type_text(self.server.url("/held-too.html"))
+        self.keys("Return")
+        self.server.wait_for_request("/held-too.html")
+        asked = program.log.find("before-navigate", page=1)[-1]
+        self.keys("Escape")
+        self.box_text(program, after=asked, text=shown)
+        self.x.wait_for_window_name(lambda name: name == "to held - Tabrino",
+                                    watch=program.check_running)
