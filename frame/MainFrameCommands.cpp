@@ -20,6 +20,7 @@
 #include "kit/KitEvents.h"
 #include "pages/IEView.h"
 #include "pages/PageSourceDlg.h"
+#include "platform/DiagLog.h"
 #include "platform/UrlHistory.h"
 #include "res/Menus.h"
 #include "res/ResourceIds.h"
@@ -189,6 +190,11 @@ void CMainFrame::OnZoomStep(wxCommandEvent& event) {
 }
 
 void CMainFrame::OnFocusAddress(wxCommandEvent&) {
+    // The user asked for the box: a hidden address bar comes back for it, as if turned on.
+    if (addressBar != nullptr && !addressBar->IsShown()) {
+        wxCommandEvent show(wxEVT_MENU, res::ID_VIEW_ADDRESS_BAR);
+        OnViewAddressBar(show);
+    }
     if (addressBar != nullptr && addressBar->IsShownOnScreen()) {
         addressBar->SetFocus();
         addressBar->SelectAll();
@@ -337,6 +343,7 @@ void CMainFrame::OnViewAddressBar(wxCommandEvent& event) {
     addressBar->Show(!addressBar->IsShown());
     reBar->Layout();
     Layout();
+    platform::DiagLog::Write("address-bar", {}, {{"shown", addressBar->IsShown() ? 1 : 0}});
 }
 
 void CMainFrame::OnViewPageTitle(wxCommandEvent& event) {

@@ -97,3 +97,24 @@ class AddressBoxTest(harness.E2ETestCase):
         self.box_text(program, after=asked, text=shown)
         self.x.wait_for_window_name(lambda name: name == "to held - Tabrino",
                                     watch=program.check_running)
+
+    def test_the_address_key_brings_a_hidden_address_bar_back(self):
+        program = self.open_on("/a.html")
+        self.focus_page()
+        # 查看 ▸ 地址栏 turns the bar off.
+        self.keys("alt+v", "a")
+        hidden = program.log.wait("address-bar", shown=0)
+        for key in ("ctrl+l", "alt+d"):
+            with self.subTest(key=key):
+                loaded = program.log.find("document-complete", page=1)[-1]
+                self.keys(key)
+                shown = program.log.wait("address-bar", shown=1, after=hidden)
+                target = self.server.url("/b.html" if key == "ctrl+l" else "/a.html")
+                self.type_text(target)
+                self.keys("Return")
+                program.log.wait("document-complete", page=1, url=target, after=loaded)
+                self.x.screenshot("bar-back-" + key)
+                # Turned off again for the other key.
+                self.focus_page()
+                self.keys("alt+v", "a")
+                hidden = program.log.wait("address-bar", shown=0, after=shown)
