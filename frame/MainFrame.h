@@ -205,6 +205,8 @@ class CMainFrame : public wxFrame, public PageHost, public platform::RendezvousH
     void OnEditCommand(wxCommandEvent& event);
     void OnFind(wxCommandEvent& event);
     void OnFindDialogEvent(wxFindDialogEvent& event);
+    void OnFindAgain(wxCommandEvent& event);
+    void FindInActivePage(const wxString& words, int flags);
     void OnViewToolbar(wxCommandEvent& event);
     void OnViewStatusBar(wxCommandEvent& event);
     void OnViewAddressBar(wxCommandEvent& event);
