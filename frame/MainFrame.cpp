@@ -25,6 +25,7 @@
 #include "res/Accelerators.h"
 #include "res/Images.h"
 #include "res/ResourceIds.h"
+#include "res/StringTable.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(CMainFrame, wxFrame);
 
@@ -163,6 +164,7 @@ void CMainFrame::SetAddressText(const std::string& text) {
     if (addressBar != nullptr) {
         addressBar->ShowLocation(text);
     }
+    ForgetFindResultOnLeaving(text);
 }
 
 void CMainFrame::SetTabTextByPage(CView* page, const std::string& text) {
@@ -173,8 +175,32 @@ void CMainFrame::SetTabTextByPage(CView* page, const std::string& text) {
 
 void CMainFrame::SetMessageText(const std::string& text) {
     messageText = text;
-    if (statusBar != nullptr) {
-        statusBar->SetStatusText(FromUtf8(MessageWithDownloads(text)), 0);
+    findResult.reset();
+    if (statusBar == nullptr) {
+        return;
+    }
+    // An empty message, as when the pointer leaves a link, is the idle one.
+    std::string shown = MessageWithDownloads(text);
+    if (shown.empty()) {
+        shown = res::LoadString(res::AFX_IDS_IDLEMESSAGE).value_or("");
+    }
+    statusBar->SetStatusText(FromUtf8(shown), 0);
+    platform::DiagLog::Write("message-text", {{"text", shown}});
+}
+
+void CMainFrame::ShowFindResult(const std::string& text) {
+    SetMessageText(text);
+    if (const CIEView* const page = GetActivePage(); page != nullptr && !text.empty()) {
+        findResult = FindResult{page->GetSerial(), page->GetControl()->GetLocationURL()};
+    }
+}
+
+void CMainFrame::ForgetFindResultOnLeaving(const std::string& shownAddress) {
+    // What a search found belongs to the page and document it searched.
+    const CIEView* const page = GetActivePage();
+    if (findResult && (page == nullptr || page->GetSerial() != findResult->page ||
+                       shownAddress != findResult->url)) {
+        SetMessageText("");
     }
 }
 

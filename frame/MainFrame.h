@@ -207,6 +207,8 @@ class CMainFrame : public wxFrame, public PageHost, public platform::RendezvousH
     void OnFindDialogEvent(wxFindDialogEvent& event);
     void OnFindAgain(wxCommandEvent& event);
     void FindInActivePage(const wxString& words, int flags);
+    void ShowFindResult(const std::string& text);
+    void ForgetFindResultOnLeaving(const std::string& shownAddress);
     void OnViewToolbar(wxCommandEvent& event);
     void OnViewStatusBar(wxCommandEvent& event);
     void OnViewAddressBar(wxCommandEvent& event);
@@ -261,4 +263,10 @@ class CMainFrame : public wxFrame, public PageHost, public platform::RendezvousH
     int downloadsToken = 0;
     std::size_t downloadsRunning = 0;
     std::string messageText;
+    // The message pane shows what a search did not find, in this page at this address.
+    struct FindResult {
+        long long page = 0;
+        std::string url;
+    };
+    std::optional<FindResult> findResult;
 };

@@ -337,7 +337,7 @@ void CMainFrame::FindInActivePage(const wxString& words, int flags) {
     options.forward = (flags & wxFR_DOWN) != 0;
     options.matchCase = (flags & wxFR_MATCHCASE) != 0;
     page->GetControl()->FindText(words.utf8_string(), options, [this, words](bool found) {
-        SetMessageText(found ? std::string() : "找不到“" + words.utf8_string() + "”");
+        ShowFindResult(found ? std::string() : "找不到“" + words.utf8_string() + "”");
     });
 }
 
