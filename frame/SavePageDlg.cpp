@@ -48,7 +48,16 @@ std::optional<SaveTarget> AskWhereToSavePage(wxWindow* parent, const std::string
     const browser::SaveFormat format = dialog.GetFilterIndex() == kSingleFile
                                            ? browser::SaveFormat::SingleFile
                                            : browser::SaveFormat::Html;
-    return SaveTarget{PathForSaveFormat(dialog.GetPath().utf8_string(), format), format};
+    const std::string chosen = dialog.GetPath().utf8_string();
+    const std::string path = PathForSaveFormat(chosen, format);
+    // The dialog asked about the name it showed; a file under the other name is asked about too.
+    if (path != chosen && wxFileExists(wxString::FromUTF8(path)) &&
+        wxMessageBox(wxString::FromUTF8(path + " 已存在。\n要替换它吗？"),
+                     wxString::FromUTF8("另存为"), wxYES_NO | wxNO_DEFAULT | wxICON_WARNING,
+                     parent) != wxYES) {
+        return std::nullopt;
+    }
+    return SaveTarget{path, format};
 }
 
 void ReportPageSaved(bool saved) {
