@@ -1,5 +1,7 @@
 #include "frame/AddressBox.h"
 
+#include "platform/DiagLog.h"
+
 bool CAddressBox::Create(wxWindow* parent, wxWindowID id, const wxPoint& position,
                          const wxSize& size) {
     if (!wxComboBox::Create(parent, id, wxEmptyString, position, size, 0, nullptr,
@@ -8,14 +10,64 @@ bool CAddressBox::Create(wxWindow* parent, wxWindowID id, const wxPoint& positio
     }
     Bind(wxEVT_TEXT, &CAddressBox::OnText, this);
     Bind(wxEVT_KEY_DOWN, &CAddressBox::OnKeyDown, this);
+    Bind(wxEVT_KILL_FOCUS, &CAddressBox::OnKillFocus, this);
     return true;
 }
 
 void CAddressBox::ShowLocation(const std::string& url) {
-    const wxString text = wxString::FromUTF8(url);
-    ChangeValue(text);
-    lastText = text;
+    const bool edited = IsEdited();
+    location = wxString::FromUTF8(url);
+    if (!edited) {
+        PutLocation();
+    }
+    LogShown();
+}
+
+void CAddressBox::AcceptTyped() {
+    location = GetValue();
+}
+
+bool CAddressBox::IsEdited() const {
+    return HasFocusWithin() && GetValue() != location;
+}
+
+bool CAddressBox::TakeBackTyped() {
+    if (!IsEdited()) {
+        return false;
+    }
+    PutLocation();
+    SelectAll();
+    LogShown();
+    return true;
+}
+
+bool CAddressBox::HasFocusWithin() const {
+    const wxWindow* focus = wxWindow::FindFocus();
+    while (focus != nullptr && focus != this) {
+        focus = focus->GetParent();
+    }
+    return focus != nullptr;
+}
+
+void CAddressBox::PutLocation() {
+    ChangeValue(location);
+    lastText = location;
     hasUndo = false;
+}
+
+void CAddressBox::LogShown() const {
+    platform::DiagLog::Write("address-box", {{"text", GetValue().utf8_string()}});
+}
+
+void CAddressBox::OnKillFocus(wxFocusEvent& event) {
+    event.Skip();
+    // The focus may only pass within the box; where it went is known once it has arrived.
+    CallAfter([this] {
+        if (!HasFocusWithin() && GetValue() != location) {
+            PutLocation();
+            LogShown();
+        }
+    });
 }
 
 void CAddressBox::ReplaceSelection(const wxString& text) {

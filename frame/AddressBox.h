@@ -10,8 +10,16 @@ class CAddressBox : public wxComboBox {
   public:
     bool Create(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size);
 
-    // The active page's location; forgets what the user typed and its undo.
+    // The active page's location; forgets what the user typed and its undo. While the user
+    // edits the box (it has the focus and holds other text than the location last given) the
+    // typed text stays, and the location shows once the focus leaves.
     void ShowLocation(const std::string& url);
+    // What the user typed was sent off: the next location given replaces it.
+    void AcceptTyped();
+    bool IsEdited() const;
+    // Puts the location back in place of what the user typed, selected; false when the user
+    // had not edited the box.
+    bool TakeBackTyped();
     // Puts text in place of the selection; Undo brings the old text back.
     void ReplaceSelection(const wxString& text);
     std::string GetSelectedText() const;
@@ -21,8 +29,13 @@ class CAddressBox : public wxComboBox {
   private:
     void OnText(wxCommandEvent& event);
     void OnKeyDown(wxKeyEvent& event);
+    void OnKillFocus(wxFocusEvent& event);
+    bool HasFocusWithin() const;
+    void PutLocation();
+    void LogShown() const;
     void RememberChangeFrom(const wxString& before);
 
+    wxString location;
     wxString lastText;
     wxString undoText;
     bool hasUndo = false;

@@ -147,6 +147,14 @@ void AddressCompleter::GetCompletions(const wxString& prefix, wxArrayString& com
     }
 }
 
+bool AddressCompleter::IsShowingSuggestions(wxComboBox& box) {
+    GtkEntry* const entry = EntryOf(box);
+    // The open popup holds the grab, in a window of its own.
+    GtkWidget* const grab = gtk_grab_get_current();
+    return entry != nullptr && grab != nullptr &&
+           gtk_widget_get_toplevel(grab) != gtk_widget_get_toplevel(GTK_WIDGET(entry));
+}
+
 void AddressCompleter::Attach(wxComboBox& box, platform::UrlHistory& history) {
     GtkEntry* const entry = EntryOf(box);
     if (entry == nullptr) {

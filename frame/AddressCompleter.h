@@ -28,6 +28,8 @@ class AddressCompleter : public wxTextCompleterSimple {
     // an older text, Tab and Shift+Tab move through it as the arrow keys do, and the box sends
     // wxEVT_TEXT_ENTER both for a picked suggestion and for Enter while the drop-down is open.
     static void Attach(wxComboBox& box, platform::UrlHistory& history);
+    // Whether the box's drop-down of suggestions is open now.
+    static bool IsShowingSuggestions(wxComboBox& box);
 
     // What the completer, the popup and the keys share; the toolkit keeps copies of it.
     struct Shared;

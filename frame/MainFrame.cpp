@@ -5,6 +5,7 @@
 #include <wx/utils.h>
 
 #include "frame/AddressBox.h"
+#include "frame/AddressCompleter.h"
 #include "frame/HandOffReceiver.h"
 #include "frame/LowMemoryMonitor.h"
 #include "frame/PlacementTracker.h"
@@ -24,6 +25,7 @@
 #include "res/Accelerators.h"
 #include "res/Images.h"
 #include "res/ResourceIds.h"
+#include "res/StringTable.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(CMainFrame, wxFrame);
 
@@ -162,6 +164,7 @@ void CMainFrame::SetAddressText(const std::string& text) {
     if (addressBar != nullptr) {
         addressBar->ShowLocation(text);
     }
+    ForgetFindResultOnLeaving(text);
 }
 
 void CMainFrame::SetTabTextByPage(CView* page, const std::string& text) {
@@ -172,8 +175,32 @@ void CMainFrame::SetTabTextByPage(CView* page, const std::string& text) {
 
 void CMainFrame::SetMessageText(const std::string& text) {
     messageText = text;
-    if (statusBar != nullptr) {
-        statusBar->SetStatusText(FromUtf8(MessageWithDownloads(text)), 0);
+    findResult.reset();
+    if (statusBar == nullptr) {
+        return;
+    }
+    // An empty message, as when the pointer leaves a link, is the idle one.
+    std::string shown = MessageWithDownloads(text);
+    if (shown.empty()) {
+        shown = res::LoadString(res::AFX_IDS_IDLEMESSAGE).value_or("");
+    }
+    statusBar->SetStatusText(FromUtf8(shown), 0);
+    platform::DiagLog::Write("message-text", {{"text", shown}});
+}
+
+void CMainFrame::ShowFindResult(const std::string& text) {
+    SetMessageText(text);
+    if (const CIEView* const page = GetActivePage(); page != nullptr && !text.empty()) {
+        findResult = FindResult{page->GetSerial(), page->GetControl()->GetLocationURL()};
+    }
+}
+
+void CMainFrame::ForgetFindResultOnLeaving(const std::string& shownAddress) {
+    // What a search found belongs to the page and document it searched.
+    const CIEView* const page = GetActivePage();
+    if (findResult && (page == nullptr || page->GetSerial() != findResult->page ||
+                       shownAddress != findResult->url)) {
+        SetMessageText("");
     }
 }
 
@@ -210,6 +237,14 @@ bool CMainFrame::TranslateBrowserKey(const platform::KeyStroke& key) {
         return false;
     }
     if (*command == res::ID_STOP) {
+        // Esc closes open suggestions; else the first one takes back what the user typed and
+        // the next one stops the page.
+        if (addressBar != nullptr && AddressCompleter::IsShowingSuggestions(*addressBar)) {
+            return false;
+        }
+        if (addressBar != nullptr && addressBar->TakeBackTyped()) {
+            return true;
+        }
         CIEView* const page = GetActivePage();
         if (page == nullptr || !page->IsLoading()) {
             return false;

@@ -228,6 +228,10 @@ class CMainFrame : public wxFrame, public PageHost, public platform::RendezvousH
     void OnEditCommand(wxCommandEvent& event);
     void OnFind(wxCommandEvent& event);
     void OnFindDialogEvent(wxFindDialogEvent& event);
+    void OnFindAgain(wxCommandEvent& event);
+    void FindInActivePage(const wxString& words, int flags);
+    void ShowFindResult(const std::string& text);
+    void ForgetFindResultOnLeaving(const std::string& shownAddress);
     void OnViewToolbar(wxCommandEvent& event);
     void OnViewStatusBar(wxCommandEvent& event);
     void OnViewAddressBar(wxCommandEvent& event);
@@ -293,4 +297,11 @@ class CMainFrame : public wxFrame, public PageHost, public platform::RendezvousH
         std::function<void(bool resend)> answer;
     };
     std::deque<ResubmitQuestion> resubmitQuestions;
+
+    // The message pane shows what a search did not find, in this page at this address.
+    struct FindResult {
+        long long page = 0;
+        std::string url;
+    };
+    std::optional<FindResult> findResult;
 };

@@ -20,6 +20,7 @@
 #include "kit/KitEvents.h"
 #include "pages/IEView.h"
 #include "pages/PageSourceDlg.h"
+#include "platform/DiagLog.h"
 #include "platform/UrlHistory.h"
 #include "res/Menus.h"
 #include "res/ResourceIds.h"
@@ -91,6 +92,7 @@ void CMainFrame::BindCommands() {
         Bind(wxEVT_MENU, &CMainFrame::OnEditCommand, this, command);
     }
     Bind(wxEVT_MENU, &CMainFrame::OnFind, this, res::ID_EDIT_FIND);
+    Bind(wxEVT_MENU, &CMainFrame::OnFindAgain, this, res::ID_FIND_NEXT, res::ID_FIND_PREVIOUS);
     Bind(wxEVT_MENU, &CMainFrame::OnViewToolbar, this, res::ID_VIEW_TOOLBAR);
     Bind(wxEVT_MENU, &CMainFrame::OnViewStatusBar, this, res::ID_VIEW_STATUS_BAR);
     Bind(wxEVT_MENU, &CMainFrame::OnViewAddressBar, this, res::ID_VIEW_ADDRESS_BAR);
@@ -189,6 +191,11 @@ void CMainFrame::OnZoomStep(wxCommandEvent& event) {
 }
 
 void CMainFrame::OnFocusAddress(wxCommandEvent&) {
+    // The user asked for the box: a hidden address bar comes back for it, as if turned on.
+    if (addressBar != nullptr && !addressBar->IsShown()) {
+        wxCommandEvent show(wxEVT_MENU, res::ID_VIEW_ADDRESS_BAR);
+        OnViewAddressBar(show);
+    }
     if (addressBar != nullptr && addressBar->IsShownOnScreen()) {
         addressBar->SetFocus();
         addressBar->SelectAll();
@@ -308,15 +315,29 @@ void CMainFrame::OnFindDialogEvent(wxFindDialogEvent& event) {
         findDialog = nullptr;
         return;
     }
-    if (page == nullptr || event.GetFindString().empty()) {
+    FindInActivePage(event.GetFindString(), event.GetFlags());
+}
+
+void CMainFrame::OnFindAgain(wxCommandEvent& event) {
+    if (findData == nullptr || findData->GetFindString().empty()) {
+        OnFind(event);
+        return;
+    }
+    // Up instead of down, or down instead of up, as the dialog was set.
+    const bool reverse = event.GetId() == res::ID_FIND_PREVIOUS;
+    FindInActivePage(findData->GetFindString(), findData->GetFlags() ^ (reverse ? wxFR_DOWN : 0));
+}
+
+void CMainFrame::FindInActivePage(const wxString& words, int flags) {
+    CIEView* const page = GetActivePage();
+    if (page == nullptr || words.empty()) {
         return;
     }
     browser::FindOptions options;
-    options.forward = (event.GetFlags() & wxFR_DOWN) != 0;
-    options.matchCase = (event.GetFlags() & wxFR_MATCHCASE) != 0;
-    const wxString words = event.GetFindString();
+    options.forward = (flags & wxFR_DOWN) != 0;
+    options.matchCase = (flags & wxFR_MATCHCASE) != 0;
     page->GetControl()->FindText(words.utf8_string(), options, [this, words](bool found) {
-        SetMessageText(found ? std::string() : "找不到“" + words.utf8_string() + "”");
+        ShowFindResult(found ? std::string() : "找不到“" + words.utf8_string() + "”");
     });
 }
 
@@ -337,6 +358,7 @@ void CMainFrame::OnViewAddressBar(wxCommandEvent& event) {
     addressBar->Show(!addressBar->IsShown());
     reBar->Layout();
     Layout();
+    platform::DiagLog::Write("address-bar", {}, {{"shown", addressBar->IsShown() ? 1 : 0}});
 }
 
 void CMainFrame::OnViewPageTitle(wxCommandEvent& event) {
@@ -385,12 +407,14 @@ void CMainFrame::LoadInActivePage(const wxString& text) {
 }
 
 void CMainFrame::OnAddressEnter(wxCommandEvent& event) {
+    addressBar->AcceptTyped();
     LoadInActivePage(addressBar->GetValue());
 }
 
 void CMainFrame::OnAddressSelect(wxCommandEvent& event) {
     const int selection = addressBar->GetSelection();
     if (selection != wxNOT_FOUND) {
+        addressBar->AcceptTyped();
         LoadInActivePage(addressBar->GetString(static_cast<unsigned>(selection)));
     }
 }

@@ -25,6 +25,18 @@ std::string SuggestedPageFileName(const std::string& title, const std::string& u
     return (name + wxASCII_STR(".html")).utf8_string();
 }
 
+std::string PathForSaveFormat(const std::string& path, browser::SaveFormat format) {
+    const bool single = format == browser::SaveFormat::SingleFile;
+    wxFileName file(wxString::FromUTF8(path));
+    const wxString extension = file.GetExt().Lower();
+    const bool html = extension == wxASCII_STR("html") || extension == wxASCII_STR("htm");
+    const bool mhtml = extension == wxASCII_STR("mhtml") || extension == wxASCII_STR("mht");
+    if (!file.HasExt() || (single && html) || (!single && mhtml)) {
+        file.SetExt(wxASCII_STR(single ? "mhtml" : "html"));
+    }
+    return file.GetFullPath().utf8_string();
+}
+
 std::optional<SaveTarget> AskWhereToSavePage(wxWindow* parent, const std::string& suggestedName) {
     wxFileDialog dialog(
         parent, wxString::FromUTF8("另存为"), wxEmptyString, wxString::FromUTF8(suggestedName),
@@ -33,13 +45,19 @@ std::optional<SaveTarget> AskWhereToSavePage(wxWindow* parent, const std::string
     if (dialog.ShowModal() != wxID_OK) {
         return std::nullopt;
     }
-    const bool single = dialog.GetFilterIndex() == kSingleFile;
-    wxFileName file(dialog.GetPath());
-    if (!file.HasExt()) {
-        file.SetExt(wxASCII_STR(single ? "mhtml" : "html"));
+    const browser::SaveFormat format = dialog.GetFilterIndex() == kSingleFile
+                                           ? browser::SaveFormat::SingleFile
+                                           : browser::SaveFormat::Html;
+    const std::string chosen = dialog.GetPath().utf8_string();
+    const std::string path = PathForSaveFormat(chosen, format);
+    // The dialog asked about the name it showed; a file under the other name is asked about too.
+    if (path != chosen && wxFileExists(wxString::FromUTF8(path)) &&
+        wxMessageBox(wxString::FromUTF8(path + " 已存在。\n要替换它吗？"),
+                     wxString::FromUTF8("另存为"), wxYES_NO | wxNO_DEFAULT | wxICON_WARNING,
+                     parent) != wxYES) {
+        return std::nullopt;
     }
-    return SaveTarget{file.GetFullPath().utf8_string(),
-                      single ? browser::SaveFormat::SingleFile : browser::SaveFormat::Html};
+    return SaveTarget{path, format};
 }
 
 void ReportPageSaved(bool saved) {

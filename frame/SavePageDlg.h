@@ -11,6 +11,10 @@ class wxWindow;
 // characters that file systems or file managers refuse become '_'.
 std::string SuggestedPageFileName(const std::string& title, const std::string& url);
 
+// The path with the extension of the form it is saved in: a name that carries the other form's
+// extension (or none) gets this one's, any other extension stays as the user typed it.
+std::string PathForSaveFormat(const std::string& path, browser::SaveFormat format);
+
 struct SaveTarget {
     std::string path;
     browser::SaveFormat format = browser::SaveFormat::Html;

@@ -191,6 +191,9 @@ void CIEView::OnTitleChange(const std::string& text) {
     // The engine reports a document's title after its navigation completed, so the window
     // would otherwise keep showing the address until the next navigation.
     Host().ShowTitle(*this, title);
+    // Also the one report of a navigation that stopped or was refused before it showed
+    // anything: the page is back at the address of the document it still shows.
+    UpdateAddressBar();
     Host().PageChanged(*this);
 }
 

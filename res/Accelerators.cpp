@@ -60,6 +60,10 @@ constexpr std::array kBrowserAccelerators{
     Accelerator{kModCtrl, '-', ID_ZOOM_OUT},
     Accelerator{kModCtrl, key::kNumpadSubtract, ID_ZOOM_OUT},
     Accelerator{kModCtrl, '0', ID_ZOOM_MEDIUM},
+    Accelerator{kModCtrl, 'P', ID_PRINT_PAGE},
+    Accelerator{kModCtrl, 'D', ID_ADD_FAVORITE},
+    Accelerator{kModNone, key::kF3, ID_FIND_NEXT},
+    Accelerator{kModShift, key::kF3, ID_FIND_PREVIOUS},
 };
 
 constexpr int kModifierMask = kModAlt | kModCtrl | kModShift;

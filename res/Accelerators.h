@@ -21,6 +21,7 @@ constexpr int kHome = 313;
 constexpr int kLeft = 314;
 constexpr int kRight = 316;
 constexpr int kInsert = 322;
+constexpr int kF3 = 342;
 constexpr int kF4 = 343;
 constexpr int kF5 = 344;
 constexpr int kF6 = 345;

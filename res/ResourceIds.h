@@ -83,6 +83,9 @@ constexpr int ID_SELECT_TAB_LAST = 2810;
 constexpr int ID_SELECT_LAST_TAB = 2811;
 constexpr int ID_ZOOM_IN = 2812;
 constexpr int ID_ZOOM_OUT = 2813;
+// The find dialog's words again, down and up the page.
+constexpr int ID_FIND_NEXT = 2814;
+constexpr int ID_FIND_PREVIOUS = 2815;
 
 // One command per favourites menu entry.
 constexpr int ID_FAVORITE_FIRST = 3584;

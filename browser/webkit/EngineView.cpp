@@ -438,7 +438,10 @@ gboolean EngineView::OnLoadFailed(WebKitWebView*, WebKitLoadEvent loadEvent, gch
     }
     // After commit the document already shows what arrived: keep it.
     if (loadEvent != WEBKIT_LOAD_COMMITTED) {
-        self->ShowOwnPage(LoadFailedPage(uri, LoadFailureReason(error)), uri);
+        self->ShowOwnPage(
+            LoadFailedPage(uri, LoadFailureReason(error),
+                           error != nullptr && error->message != nullptr ? error->message : ""),
+            uri);
     }
     return TRUE;
 }

@@ -1,6 +1,7 @@
 #include "browser/webkit/ErrorPages.h"
 
 #include <gio/gio.h>
+#include <webkit2/webkit2.h>
 
 #include "platform/HtmlEscape.h"
 
@@ -26,6 +27,41 @@ constexpr std::array<std::pair<unsigned, const char*>, 7> kTlsTexts = {{
     {kTlsRevoked, "网站的证书已被吊销。"},
     {kTlsInsecure, "网站的证书使用了不安全的算法。"},
     {kTlsGenericError, "网站的证书有错误。"},
+}};
+
+struct FailureText {
+    GQuark (*domain)();
+    int code;
+    const char* text;
+};
+
+GQuark IoErrors() {
+    return G_IO_ERROR;
+}
+
+GQuark ResolverErrors() {
+    return G_RESOLVER_ERROR;
+}
+
+GQuark PolicyErrors() {
+    return WEBKIT_POLICY_ERROR;
+}
+
+constexpr std::array<FailureText, 13> kFailureTexts = {{
+    {IoErrors, G_IO_ERROR_CONNECTION_REFUSED, "服务器拒绝了连接。"},
+    {IoErrors, G_IO_ERROR_CONNECTION_CLOSED, "连接意外中断。"},
+    {IoErrors, G_IO_ERROR_BROKEN_PIPE, "连接意外中断。"},
+    {IoErrors, G_IO_ERROR_PARTIAL_INPUT, "连接意外中断。"},
+    {IoErrors, G_IO_ERROR_HOST_NOT_FOUND, "找不到服务器。"},
+    {ResolverErrors, G_RESOLVER_ERROR_NOT_FOUND, "找不到服务器。"},
+    {ResolverErrors, G_RESOLVER_ERROR_TEMPORARY_FAILURE, "找不到服务器。"},
+    {IoErrors, G_IO_ERROR_NOT_FOUND, "找不到该文件。"},
+    {IoErrors, G_IO_ERROR_TIMED_OUT, "连接超时。"},
+    {IoErrors, G_IO_ERROR_NETWORK_UNREACHABLE, "无法访问网络。"},
+    {IoErrors, G_IO_ERROR_HOST_UNREACHABLE, "无法访问网络。"},
+    {PolicyErrors, WEBKIT_POLICY_ERROR_CANNOT_USE_RESTRICTED_PORT,
+     "为安全起见，不允许访问此端口。"},
+    {IoErrors, G_IO_ERROR_PERMISSION_DENIED, "没有访问此文件的权限。"},
 }};
 
 // Shared look of every page of ours: plain, readable, no scripts.
@@ -65,29 +101,27 @@ std::string LoadFailureReason(const GError* error) {
     if (error == nullptr) {
         return "发生了未知错误。";
     }
-    if (error->domain == G_IO_ERROR) {
-        switch (error->code) {
-            case G_IO_ERROR_CONNECTION_REFUSED:
-                return "服务器拒绝了连接。";
-            case G_IO_ERROR_HOST_NOT_FOUND:
-                return "找不到服务器。";
-            case G_IO_ERROR_NOT_FOUND:
-                return "找不到该文件。";
-            case G_IO_ERROR_TIMED_OUT:
-                return "连接超时。";
-            case G_IO_ERROR_NETWORK_UNREACHABLE:
-            case G_IO_ERROR_HOST_UNREACHABLE:
-                return "无法访问网络。";
-            default:
-                break;
+    for (const auto& [domain, code, text] : kFailureTexts) {
+        if (g_error_matches(error, domain(), code)) {
+            return text;
         }
     }
-    return std::string("发生了错误：") + (error->message != nullptr ? error->message : "");
+    // Any failure of the secure connection itself; certificate problems have their own page.
+    if (error->domain == G_TLS_ERROR) {
+        return "无法与服务器建立安全连接。";
+    }
+    return "发生了错误，无法打开此网页。";
 }
 
-std::string LoadFailedPage(const std::string& url, const std::string& reason) {
+std::string LoadFailedPage(const std::string& url, const std::string& reason,
+                           const std::string& detail) {
+    // The engine's own words, in English, only for whoever needs the exact cause.
+    const std::string detailLine =
+        detail.empty() ? std::string()
+                       : "<p class=\"detail\">详细信息：" + platform::HtmlEscape(detail) + "</p>";
     return Page(kLoadFailedTitle, UrlLine(url) + "<p>" + platform::HtmlEscape(reason) +
-                                      "</p><p>请检查地址是否正确，然后刷新此网页。</p>");
+                                      "</p><p>请检查地址是否正确，然后刷新此网页。</p>" +
+                                      detailLine);
 }
 
 std::string InsecureConnectionPage(const std::string& url, unsigned problems) {

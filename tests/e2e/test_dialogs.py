@@ -102,8 +102,11 @@ class DialogsTest(harness.E2ETestCase):
         served = PAGE.body
         cases = [
             # (second file type, name typed or None for the one offered, file, complete)
+            # The name offered, or typed, with the other form's extension takes the chosen one's.
+            (True, None, f"{PAGE_TITLE}.mhtml", lambda data: data.rstrip().endswith(b"--")),
             (False, None, f"{PAGE_TITLE}.html", lambda data: len(data) >= len(served)),
             (True, "single.mhtml", "single.mhtml", lambda data: data.rstrip().endswith(b"--")),
+            (False, "back.mhtml", "back.html", lambda data: len(data) >= len(served)),
         ]
         for second, typed, name, complete in cases:
             with self.subTest(file=name):
@@ -111,6 +114,9 @@ class DialogsTest(harness.E2ETestCase):
                 self.x.screenshot(f"save-{name}")
                 if second:
                     self.choose_second_file_type(dialog)
+                    # Back to the name, so Return saves.
+                    self.keys("alt+n")
+                if typed:
                     self.keys("alt+n", "ctrl+a")
                     self.x.run(["xdotool", "type", "--delay", "10", typed])
                 self.keys("Return")

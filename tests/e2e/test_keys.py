@@ -232,3 +232,65 @@ class KeysTest(harness.E2ETestCase):
         # The page completes with what arrived while the server still holds the rest back.
         program.log.wait("document-complete", page=1, url=self.server.url("/slow.html"))
         self.assertFalse(self.server.released.is_set())
+
+
+# Two matches of one word; the page names in its title the paragraph the selection is in.
+TWO_MATCHES = harness.html_page(
+    "none", "<p id='first' style='font-size:40px'>one zebra</p>"
+    "<p id='second' style='font-size:40px'>two zebra</p>",
+    "<script>document.addEventListener('selectionchange', () => {"
+    " const node = getSelection().anchorNode;"
+    " document.title = 'in:' + (node && node.parentElement ? node.parentElement.id : ''); });"
+    "</script>")
+
+
+class DialogKeysTest(harness.E2ETestCase):
+    # The print dialog asks the system bus for printers; the test session has none.
+    allowed_stderr = (r"Couldn't connect to D-Bus system bus",)
+
+    open_on = KeysTest.open_on
+    band = KeysTest.band
+    page_area = KeysTest.page_area
+    activate = KeysTest.activate
+    rest_pointer = KeysTest.rest_pointer
+    click_at = KeysTest.click_at
+    keys = KeysTest.keys
+    type_text = KeysTest.type_text
+    find_buttons = KeysTest.find_buttons
+    focus_page = KeysTest.focus_page
+    windows_of = commands.CommandsTest.windows_of
+    windows_named = commands.CommandsTest.windows_named
+    wait_for_new_window = commands.CommandsTest.wait_for_new_window
+
+    def setUp(self):
+        super().setUp()
+        self.server.pages["/two.html"] = TWO_MATCHES
+
+    def test_print_and_add_favourite_keys_open_their_dialogs(self):
+        program = self.open_on("/a.html")
+        for key, title in (("ctrl+p", "打印"), ("ctrl+d", "添加到收藏夹")):
+            with self.subTest(key=key):
+                self.activate(self.window)
+                self.focus_page()
+                self.keys(key)
+                dialog = self.wait_for_new_window(program, title)
+                self.x.screenshot("dialog-" + key)
+                self.activate(dialog)
+                self.keys("Escape")
+                harness.wait_for(lambda: not self.windows_named(program, title),
+                                 what=f"the {title} dialog to close")
+
+    def test_f3_moves_to_the_next_match_and_shift_f3_back(self):
+        program = self.open_on("/two.html")
+        self.focus_page()
+        self.keys("ctrl+f")
+        dialog = self.wait_for_new_window(program, commands.FIND_TITLE)
+        self.activate(dialog)
+        self.type_text("zebra")
+        self.keys("Return")
+        first = program.log.wait("title-change", page=1, title="in:first")
+        self.activate(self.window)
+        self.keys("F3")
+        second = program.log.wait("title-change", page=1, title="in:second", after=first)
+        self.keys("shift+F3")
+        program.log.wait("title-change", page=1, title="in:first", after=second)

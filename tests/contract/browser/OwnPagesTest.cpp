@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <webkit2/webkit2.h>
+
 #include "browser/webkit/DocumentText.h"
 #include "browser/webkit/ErrorPages.h"
 #include "browser/webkit/StartPage.h"
@@ -22,6 +24,50 @@ TEST(TlsProblemTexts, OneSentencePerProblemInBitOrder) {
     EXPECT_EQ(TlsProblemTexts(1u << 20), (std::vector<std::string>{"无法确认网站的证书。"}))
         << "bits GLib may add later are no reason anyone can read";
 }
+
+struct FailureCase {
+    const char* name;
+    GQuark domain;
+    int code;
+    const char* reason;
+};
+
+void PrintTo(const FailureCase& value, std::ostream* out) {
+    *out << value.name;
+}
+
+class LoadFailure : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(LoadFailure, IsToldInChineseWithTheEngineTextOnlyAsDetail) {
+    const char* const engineText = "Connection terminated unexpectedly";
+    GError* const error = g_error_new_literal(GetParam().domain, GetParam().code, engineText);
+    const std::string reason = browser::LoadFailureReason(error);
+    g_error_free(error);
+    EXPECT_EQ(reason, GetParam().reason);
+
+    const auto html = browser::LoadFailedPage("http://a.example/", reason, engineText);
+    const auto reasonAt = html.find(reason);
+    const auto detailAt = html.find(std::string("详细信息：") + engineText);
+    ASSERT_NE(reasonAt, std::string::npos);
+    ASSERT_NE(detailAt, std::string::npos);
+    EXPECT_LT(reasonAt, detailAt);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, LoadFailure,
+    ::testing::Values(
+        FailureCase{"Refused", G_IO_ERROR, G_IO_ERROR_CONNECTION_REFUSED, "服务器拒绝了连接。"},
+        FailureCase{"Terminated", G_IO_ERROR, G_IO_ERROR_PARTIAL_INPUT, "连接意外中断。"},
+        FailureCase{"Closed", G_IO_ERROR, G_IO_ERROR_CONNECTION_CLOSED, "连接意外中断。"},
+        FailureCase{"Reset", G_IO_ERROR, G_IO_ERROR_BROKEN_PIPE, "连接意外中断。"},
+        FailureCase{"NoHost", G_RESOLVER_ERROR, G_RESOLVER_ERROR_NOT_FOUND, "找不到服务器。"},
+        FailureCase{"NoHostYet", G_RESOLVER_ERROR, G_RESOLVER_ERROR_TEMPORARY_FAILURE,
+                    "找不到服务器。"},
+        FailureCase{"TimedOut", G_IO_ERROR, G_IO_ERROR_TIMED_OUT, "连接超时。"},
+        FailureCase{"BadPort", WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_CANNOT_USE_RESTRICTED_PORT,
+                    "为安全起见，不允许访问此端口。"},
+        FailureCase{"Tls", G_TLS_ERROR, G_TLS_ERROR_HANDSHAKE, "无法与服务器建立安全连接。"},
+        FailureCase{"Unknown", G_IO_ERROR, G_IO_ERROR_FAILED, "发生了错误，无法打开此网页。"}));
 
 TEST(InsecureConnectionPage, SaysWhyAndOffersNoWayOn) {
     const auto html = browser::InsecureConnectionPage(

@@ -69,7 +69,8 @@ class AddressHistoryTest : public FrameTest {
     void EnterAddress(const std::string& text) {
         FocusEmptyAddressBox();
         XInput("type --delay 20 '" + text + "'");
-        XInput("key Escape Return");
+        // Esc would take the typed text back; Enter loads it also while suggestions show.
+        XInput("key Return");
         ASSERT_TRUE(testsupport::PumpUntil(
             [&] { return ControlOf(Page(0)).GetLocationURL() == text && SettleLoads(); }));
     }

@@ -103,8 +103,10 @@ TEST_F(PageHostTest, OnlyTheFrontPageShowsItsTitleAndButtons) {
     host.calls.clear();
     ControlOf(0).FireTitleChange("front");
     ControlOf(0).FireCommandState(browser::kCommandBack, true);
-    EXPECT_EQ(host.calls,
-              (std::vector<std::string>{"tab front", "title front", "back on", "forward off"}));
+    // A title may end a navigation that never arrived, so the address is shown again with it.
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"tab front", "title front",
+                                                    "address " + ControlOf(0).GetLocationURL(),
+                                                    "back on", "forward off"}));
 }
 
 TEST_F(PageHostTest, ActivatingAPageShowsItsWholeState) {

@@ -90,8 +90,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, StringTableEntries,
 // The constants have wx's values, so key events can be passed in as they come.
 static_assert(kModAlt == wxMOD_ALT && kModCtrl == wxMOD_CONTROL && kModShift == wxMOD_SHIFT);
 static_assert(key::kBack == WXK_BACK && key::kDelete == WXK_DELETE && key::kInsert == WXK_INSERT &&
-              key::kF4 == WXK_F4 && key::kF6 == WXK_F6 && key::kF8 == WXK_F8 &&
-              key::kNumpadInsert == WXK_NUMPAD_INSERT && key::kNumpadDelete == WXK_NUMPAD_DELETE);
+              key::kF3 == WXK_F3 && key::kF4 == WXK_F4 && key::kF6 == WXK_F6 &&
+              key::kF8 == WXK_F8 && key::kNumpadInsert == WXK_NUMPAD_INSERT &&
+              key::kNumpadDelete == WXK_NUMPAD_DELETE);
 
 struct KeyCase {
     int modifiers;
@@ -142,7 +143,8 @@ static_assert(key::kTab == WXK_TAB && key::kEscape == WXK_ESCAPE && key::kHome =
 bool IsNewBrowserCommand(int command) {
     return command == ID_FOCUS_ADDRESS || command == ID_NEXT_TAB || command == ID_PREV_TAB ||
            (command >= ID_SELECT_TAB_FIRST && command <= ID_SELECT_TAB_LAST) ||
-           command == ID_SELECT_LAST_TAB || command == ID_ZOOM_IN || command == ID_ZOOM_OUT;
+           command == ID_SELECT_LAST_TAB || command == ID_ZOOM_IN || command == ID_ZOOM_OUT ||
+           command == ID_FIND_NEXT || command == ID_FIND_PREVIOUS;
 }
 
 TEST(BrowserAccelerators, ShareNoKeyWithTable128AndBindOnlyKnownCommands) {
@@ -223,7 +225,7 @@ TEST(BrowserAccelerators, NewCommandIdsCollideWithNoOtherId) {
                                   IDW_MENU_BAR,
                                   AFX_IDS_APP_TITLE,
                                   AFX_IDS_IDLEMESSAGE};
-    for (int id = ID_FOCUS_ADDRESS; id <= ID_ZOOM_OUT; ++id) {
+    for (int id = ID_FOCUS_ADDRESS; id <= ID_FIND_PREVIOUS; ++id) {
         SCOPED_TRACE(id);
         EXPECT_FALSE(others.contains(id));
         EXPECT_FALSE(id >= ID_FAVORITE_FIRST && id <= ID_FAVORITE_LAST);
@@ -247,7 +249,10 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{wxMOD_CONTROL | wxMOD_SHIFT, WXK_TAB, ID_PREV_TAB},
         KeyCase{wxMOD_ALT, '9', ID_SELECT_LAST_TAB}, KeyCase{wxMOD_ALT, '8', ID_SELECT_TAB_LAST},
         KeyCase{wxMOD_CONTROL | wxMOD_SHIFT, '+', ID_ZOOM_IN},
-        KeyCase{wxMOD_CONTROL, '0', ID_ZOOM_MEDIUM},
+        KeyCase{wxMOD_CONTROL, '0', ID_ZOOM_MEDIUM}, KeyCase{wxMOD_CONTROL, 'p', ID_PRINT_PAGE},
+        KeyCase{wxMOD_CONTROL, 'D', ID_ADD_FAVORITE}, KeyCase{wxMOD_NONE, WXK_F3, ID_FIND_NEXT},
+        KeyCase{wxMOD_SHIFT, WXK_F3, ID_FIND_PREVIOUS},
+        KeyCase{wxMOD_CONTROL, WXK_F3, std::nullopt},
         // Keys a text field needs stay with it.
         KeyCase{wxMOD_CONTROL, 'Z', std::nullopt}, KeyCase{wxMOD_NONE, WXK_BACK, std::nullopt},
         KeyCase{wxMOD_NONE, WXK_HOME, std::nullopt}, KeyCase{wxMOD_NONE, WXK_LEFT, std::nullopt},

@@ -1,0 +1,120 @@
+"""What the address box shows while the user types in it and the page goes on loading, typed
+with the real keyboard and read back from what the box reports it holds."""
+
+import harness
+import test_commands as commands
+
+# A page the server answers only when the test lets it: nothing arrives before that.
+HELD = harness.Page(harness.html_page("Held page", "<h1>held</h1>").body, hold_at=0)
+TO_HELD = harness.html_page(
+    "to held", f"<a href='/held.html' style='{harness.FULL_VIEW}'>held</a>")
+
+# A page whose link leads to a page that shows its head at once and holds its body back.
+TO_SLOW = harness.html_page(
+    "to slow", f"<a href='/slow.html' style='{harness.FULL_VIEW}'>slow</a>")
+
+
+class AddressBoxTest(harness.E2ETestCase):
+    def setUp(self):
+        super().setUp()
+        self.server.pages.update(commands.PAGES)
+        self.server.pages["/held.html"] = HELD
+        self.server.pages["/to-held.html"] = TO_HELD
+        self.server.pages["/to-slow.html"] = TO_SLOW
+
+    open_on = commands.CommandsTest.open_on
+    band = commands.CommandsTest.band
+    page_area = commands.CommandsTest.page_area
+    activate = commands.CommandsTest.activate
+    rest_pointer = commands.CommandsTest.rest_pointer
+    click_at = commands.CommandsTest.click_at
+    keys = commands.CommandsTest.keys
+    type_text = commands.CommandsTest.type_text
+    find_buttons = commands.CommandsTest.find_buttons
+
+    def focus_page(self):
+        self.click_at(commands.centre(self.page_area()))
+
+    def box_text(self, program, after=None, **fields):
+        return program.log.wait("address-box", after=after, **fields)
+
+    def start_held_load(self):
+        """The program on a page whose link leads to the held page, the link followed."""
+        program = self.open_on("/to-held.html")
+        self.focus_page()
+        self.server.wait_for_request("/held.html")
+        return program
+
+    def test_typed_text_stays_while_the_page_arrives(self):
+        program = self.start_held_load()
+        self.keys("ctrl+l")
+        # Matches no address in the history, so no suggestions cover the page.
+        typed = "http://10.9.8."
+        self.type_text(typed)
+        self.server.release_held()
+        arrived = program.log.wait("navigate-complete", page=1, url=self.server.url("/held.html"))
+        self.box_text(program, after=arrived, text=typed)
+        self.x.screenshot("typed-kept")
+
+        # Once the focus leaves, the box shows where the page is.
+        self.focus_page()
+        self.box_text(program, after=arrived, text=self.server.url("/held.html"))
+
+    def test_escape_takes_back_the_typed_text_then_stops_the_page(self):
+        program = self.open_on("/to-slow.html")
+        slow = self.server.url("/slow.html")
+        self.focus_page()
+        arrived = program.log.wait("navigate-complete", page=1, url=slow)
+        self.server.wait_for_request("/slow.html")
+        self.keys("ctrl+l")
+        self.type_text("http://10.9.8.")
+        typed = program.log.find("address-box")[-1]
+        self.keys("Escape")
+        self.box_text(program, after=typed, text=slow)
+        # The page still loads: the first Esc was the box's alone.
+        self.assertFalse(program.log.find("document-complete", page=1, url=slow, after=arrived))
+
+        self.keys("Escape")
+        program.log.wait("document-complete", page=1, url=slow, after=arrived)
+        self.assertFalse(self.server.released.is_set())
+
+        # What is typed after the address came back replaces all of it.
+        self.type_text(self.server.url("/a.html"))
+        self.keys("Return")
+        program.log.wait("document-complete", page=1, url=self.server.url("/a.html"))
+
+    def test_a_typed_address_stopped_before_it_arrives_gives_way_to_the_page_shown(self):
+        program = self.start_held_load()
+        shown = self.server.url("/to-held.html")
+        # The link's load is left to wait; the typed one goes to a page held as well.
+        self.server.pages["/held-too.html"] = HELD
+        self.keys("ctrl+l")
+        self.type_text(self.server.url("/held-too.html"))
+        self.keys("Return")
+        self.server.wait_for_request("/held-too.html")
+        asked = program.log.find("before-navigate", page=1)[-1]
+        self.keys("Escape")
+        self.box_text(program, after=asked, text=shown)
+        self.x.wait_for_window_name(lambda name: name == "to held - Tabrino",
+                                    watch=program.check_running)
+
+    def test_the_address_key_brings_a_hidden_address_bar_back(self):
+        program = self.open_on("/a.html")
+        self.focus_page()
+        # 查看 ▸ 地址栏 turns the bar off.
+        self.keys("alt+v", "a")
+        hidden = program.log.wait("address-bar", shown=0)
+        for key in ("ctrl+l", "alt+d"):
+            with self.subTest(key=key):
+                loaded = program.log.find("document-complete", page=1)[-1]
+                self.keys(key)
+                shown = program.log.wait("address-bar", shown=1, after=hidden)
+                target = self.server.url("/b.html" if key == "ctrl+l" else "/a.html")
+                self.type_text(target)
+                self.keys("Return")
+                program.log.wait("document-complete", page=1, url=target, after=loaded)
+                self.x.screenshot("bar-back-" + key)
+                # Turned off again for the other key.
+                self.focus_page()
+                self.keys("alt+v", "a")
+                hidden = program.log.wait("address-bar", shown=0, after=shown)

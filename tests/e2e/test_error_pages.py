@@ -1,0 +1,66 @@
+"""The page shown in place of one the network did not deliver, on the real engine: its reason
+in Chinese, the engine's own words only as a detail, read off the page through the clipboard."""
+
+import socket
+import threading
+
+import harness
+import test_commands as commands
+
+
+class ClosingServer:
+    """Takes each connection on a loopback port, reads the request and hangs up unanswered."""
+
+    def __init__(self):
+        self.sock = socket.create_server(("127.0.0.1", 0))
+        self.port = self.sock.getsockname()[1]
+        self.thread = threading.Thread(target=self.serve, daemon=True)
+        self.thread.start()
+
+    def serve(self):
+        while True:
+            try:
+                connection, _ = self.sock.accept()
+            except OSError:
+                return
+            with connection:
+                connection.recv(4096)
+
+    def close(self):
+        self.sock.close()
+
+
+class ErrorPagesTest(harness.E2ETestCase):
+    open_on = commands.CommandsTest.open_on
+    band = commands.CommandsTest.band
+    page_area = commands.CommandsTest.page_area
+    activate = commands.CommandsTest.activate
+    rest_pointer = commands.CommandsTest.rest_pointer
+    click_at = commands.CommandsTest.click_at
+    keys = commands.CommandsTest.keys
+    type_text = commands.CommandsTest.type_text
+    find_buttons = commands.CommandsTest.find_buttons
+    read_clipboard = commands.CommandsTest.read_clipboard
+    clipboard = commands.CommandsTest.clipboard
+    copy_until = commands.CommandsTest.copy_until
+
+    def test_a_connection_that_ends_unanswered_is_told_in_chinese(self):
+        closing = ClosingServer()
+        self.addCleanup(closing.close)
+        program = self.open_on("/a.html")
+        url = f"http://127.0.0.1:{closing.port}/gone.html"
+        self.keys("ctrl+l")
+        self.type_text(url)
+        self.keys("Return")
+        program.log.wait("title-change", page=1, title=lambda t: t != "Page A" and t != url)
+        self.click_at(commands.centre(self.page_area()))
+        text = self.copy_until(lambda: self.keys("ctrl+a", "ctrl+c"),
+                               lambda t: "详细信息：" in t, "the error page's text")
+        lines = [line for line in text.splitlines() if line]
+        self.x.screenshot("error-page")
+        detail = next(line for line in lines if line.startswith("详细信息："))
+        reason = lines[lines.index(url) + 1]
+        self.assertEqual(reason, "连接意外中断。", lines)
+        # The engine's English words are there, but only in the detail line.
+        self.assertTrue(detail[len("详细信息："):].isascii(), detail)
+        self.assertFalse(any(line.isascii() and line != url for line in lines), lines)

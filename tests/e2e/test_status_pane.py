@@ -1,0 +1,73 @@
+"""What the status bar's message pane says after the pointer left a link and after a search
+found nothing, read from what the pane reports it shows."""
+
+import harness
+import test_commands as commands
+
+IDLE = "就绪"
+LINK_TOP = harness.html_page(
+    "link", "<a href='/b.html' style='position:fixed;left:0;top:0;width:100%;height:50%;"
+    "display:block;margin:0'>to b</a>")
+
+
+class StatusPaneTest(harness.E2ETestCase):
+    def setUp(self):
+        super().setUp()
+        self.server.pages["/link.html"] = LINK_TOP
+
+    open_on = commands.CommandsTest.open_on
+    band = commands.CommandsTest.band
+    page_area = commands.CommandsTest.page_area
+    activate = commands.CommandsTest.activate
+    rest_pointer = commands.CommandsTest.rest_pointer
+    click_at = commands.CommandsTest.click_at
+    keys = commands.CommandsTest.keys
+    type_text = commands.CommandsTest.type_text
+    find_buttons = commands.CommandsTest.find_buttons
+    windows_of = commands.CommandsTest.windows_of
+    windows_named = commands.CommandsTest.windows_named
+    wait_for_new_window = commands.CommandsTest.wait_for_new_window
+
+    def move_to(self, x, y):
+        self.x.run(["xdotool", "mousemove", str(x), str(y)])
+
+    def test_the_pane_is_idle_again_once_the_pointer_left_a_link(self):
+        program = self.open_on("/link.html")
+        x, y, w, h = self.page_area()
+        self.move_to(x + 40, y + h // 4)
+        over = program.log.wait("message-text", text=self.server.url("/b.html"))
+        self.move_to(x + 40, y + h * 3 // 4)
+        program.log.wait("message-text", text=IDLE, after=over)
+
+    def find_nothing(self, program):
+        self.click_at(commands.centre(self.page_area()))
+        self.keys("ctrl+f")
+        dialog = self.wait_for_new_window(program, commands.FIND_TITLE)
+        self.activate(dialog)
+        self.type_text("nowhere")
+        self.keys("Return")
+        missing = program.log.wait("message-text", text="找不到“nowhere”")
+        self.keys("Escape")
+        harness.wait_for(lambda: not self.windows_named(program, commands.FIND_TITLE),
+                         what="the find dialog to close")
+        self.activate(self.window)
+        return missing
+
+    def test_a_search_that_found_nothing_gives_way_to_another_page(self):
+        program = self.open_on("/a.html")
+        missing = self.find_nothing(program)
+        # Another page of the window.
+        self.keys("ctrl+t")
+        program.log.wait("page-activated", page=2)
+        program.log.wait("message-text", text=IDLE, after=missing)
+        self.keys("ctrl+w")
+        program.log.wait("page-activated", page=1, after=missing)
+
+        # Another document in the same page.
+        missing = self.find_nothing(program)
+        self.keys("ctrl+l")
+        self.type_text(self.server.url("/b.html"))
+        self.keys("Return")
+        program.log.wait("message-text", text=IDLE, after=missing)
+        arrived = program.log.wait("document-complete", page=1, url=self.server.url("/b.html"))
+        self.assertEqual(program.log.find("message-text")[-1]["text"], IDLE, arrived)
