@@ -14,6 +14,7 @@ TO_SLOW = harness.html_page(
     "to slow", f"<a href='/slow.html' style='{harness.FULL_VIEW}'>slow</a>")
 
 
+@commands.drives_the_window()
 class AddressBoxTest(harness.E2ETestCase):
     def setUp(self):
         super().setUp()
@@ -21,19 +22,6 @@ class AddressBoxTest(harness.E2ETestCase):
         self.server.pages["/held.html"] = HELD
         self.server.pages["/to-held.html"] = TO_HELD
         self.server.pages["/to-slow.html"] = TO_SLOW
-
-    open_on = commands.CommandsTest.open_on
-    band = commands.CommandsTest.band
-    page_area = commands.CommandsTest.page_area
-    activate = commands.CommandsTest.activate
-    rest_pointer = commands.CommandsTest.rest_pointer
-    click_at = commands.CommandsTest.click_at
-    keys = commands.CommandsTest.keys
-    type_text = commands.CommandsTest.type_text
-    find_buttons = commands.CommandsTest.find_buttons
-
-    def focus_page(self):
-        self.click_at(commands.centre(self.page_area()))
 
     def box_text(self, program, after=None, **fields):
         return program.log.wait("address-box", after=after, **fields)

@@ -29,6 +29,7 @@ PLAIN_FORM = harness.html_page(
     "</script>")
 
 
+@commands.drives_the_window()
 class BeforeUnloadTest(harness.E2ETestCase):
     def setUp(self):
         super().setUp()
@@ -36,16 +37,6 @@ class BeforeUnloadTest(harness.E2ETestCase):
         self.server.pages["/guarded.html"] = GUARDED_FORM
         self.server.pages["/plain.html"] = PLAIN_FORM
         self.server.pages["/hanging.html"] = HANGING_FORM
-
-    open_on = commands.CommandsTest.open_on
-    band = commands.CommandsTest.band
-    page_area = commands.CommandsTest.page_area
-    activate = commands.CommandsTest.activate
-    rest_pointer = commands.CommandsTest.rest_pointer
-    click_at = commands.CommandsTest.click_at
-    keys = commands.CommandsTest.keys
-    type_text = commands.CommandsTest.type_text
-    find_buttons = commands.CommandsTest.find_buttons
 
     def typed_into(self, path, text="abc"):
         """The program on the page at path with text typed into its field."""

@@ -17,6 +17,7 @@ WORDS = harness.html_page(
 WINDOW_TITLE = f"{LINK_TITLE} - Tabrino"
 
 
+@commands.drives_the_window("windows_of", "windows_named", "wait_for_new_window", "read_clipboard", "clipboard", "copy_until", "source_text")
 class ClicksTest(harness.E2ETestCase):
     def setUp(self):
         super().setUp()
@@ -24,22 +25,6 @@ class ClicksTest(harness.E2ETestCase):
         self.server.pages.update({"/links.html": LINKS, "/blank-links.html": BLANK_LINKS,
                                   "/plain.html": PLAIN,
                                   "/words.html": WORDS})
-
-    open_on = commands.CommandsTest.open_on
-    band = commands.CommandsTest.band
-    page_area = commands.CommandsTest.page_area
-    activate = commands.CommandsTest.activate
-    rest_pointer = commands.CommandsTest.rest_pointer
-    click_at = commands.CommandsTest.click_at
-    keys = commands.CommandsTest.keys
-    find_buttons = commands.CommandsTest.find_buttons
-    windows_of = commands.CommandsTest.windows_of
-    windows_named = commands.CommandsTest.windows_named
-    wait_for_new_window = commands.CommandsTest.wait_for_new_window
-    read_clipboard = commands.CommandsTest.read_clipboard
-    clipboard = commands.CommandsTest.clipboard
-    copy_until = commands.CommandsTest.copy_until
-    source_text = commands.CommandsTest.source_text
 
     def page_point(self):
         return commands.centre(self.page_area())

@@ -399,3 +399,23 @@ class CommandsTest(harness.E2ETestCase):
         for window, (path, served) in zip(opened, cases):
             with self.subTest(page=path):
                 self.assertEqual(self.source_text(window), served)
+
+
+# The helpers of CommandsTest that every test of the main window drives it with.
+DRIVING = ("open_on", "band", "page_area", "activate", "rest_pointer", "click_at", "keys",
+           "type_text", "find_buttons")
+
+
+def focus_page(self):
+    self.click_at(centre(self.page_area()))
+
+
+def drives_the_window(*more):
+    """Gives a test class CommandsTest's helpers for driving the window, those named in more,
+    and focus_page (a click in the middle of the page)."""
+    def give(cls):
+        for name in DRIVING + more:
+            setattr(cls, name, getattr(CommandsTest, name))
+        cls.focus_page = focus_page
+        return cls
+    return give

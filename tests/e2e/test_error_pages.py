@@ -30,19 +30,8 @@ class ClosingServer:
         self.sock.close()
 
 
+@commands.drives_the_window("read_clipboard", "clipboard", "copy_until")
 class ErrorPagesTest(harness.E2ETestCase):
-    open_on = commands.CommandsTest.open_on
-    band = commands.CommandsTest.band
-    page_area = commands.CommandsTest.page_area
-    activate = commands.CommandsTest.activate
-    rest_pointer = commands.CommandsTest.rest_pointer
-    click_at = commands.CommandsTest.click_at
-    keys = commands.CommandsTest.keys
-    type_text = commands.CommandsTest.type_text
-    find_buttons = commands.CommandsTest.find_buttons
-    read_clipboard = commands.CommandsTest.read_clipboard
-    clipboard = commands.CommandsTest.clipboard
-    copy_until = commands.CommandsTest.copy_until
 
     def test_a_connection_that_ends_unanswered_is_told_in_chinese(self):
         closing = ClosingServer()

@@ -31,6 +31,7 @@ TO_SLOW = harness.html_page(
     "to slow", f"<a href='/slow.html' style='{harness.FULL_VIEW}'>slow</a>")
 
 
+@commands.drives_the_window("windows_of", "open_text_size_menu", "marked_row")
 class KeysTest(harness.E2ETestCase):
     def setUp(self):
         super().setUp()
@@ -40,22 +41,6 @@ class KeysTest(harness.E2ETestCase):
         self.server.pages["/to-slow.html"] = TO_SLOW
         self.server.pages["/undo.html"] = UNDO_FIELD
         self.server.pages["/keep.html"] = KEEP_FIELD
-
-    open_on = commands.CommandsTest.open_on
-    band = commands.CommandsTest.band
-    page_area = commands.CommandsTest.page_area
-    activate = commands.CommandsTest.activate
-    rest_pointer = commands.CommandsTest.rest_pointer
-    click_at = commands.CommandsTest.click_at
-    keys = commands.CommandsTest.keys
-    type_text = commands.CommandsTest.type_text
-    find_buttons = commands.CommandsTest.find_buttons
-    windows_of = commands.CommandsTest.windows_of
-    open_text_size_menu = commands.CommandsTest.open_text_size_menu
-    marked_row = commands.CommandsTest.marked_row
-
-    def focus_page(self):
-        self.click_at(commands.centre(self.page_area()))
 
     def test_reload_address_and_back_keys(self):
         program = self.open_on("/a.html")
@@ -244,23 +229,10 @@ TWO_MATCHES = harness.html_page(
     "</script>")
 
 
+@commands.drives_the_window("windows_of", "windows_named", "wait_for_new_window")
 class DialogKeysTest(harness.E2ETestCase):
     # The print dialog asks the system bus for printers; the test session has none.
     allowed_stderr = (r"Couldn't connect to D-Bus system bus",)
-
-    open_on = KeysTest.open_on
-    band = KeysTest.band
-    page_area = KeysTest.page_area
-    activate = KeysTest.activate
-    rest_pointer = KeysTest.rest_pointer
-    click_at = KeysTest.click_at
-    keys = KeysTest.keys
-    type_text = KeysTest.type_text
-    find_buttons = KeysTest.find_buttons
-    focus_page = KeysTest.focus_page
-    windows_of = commands.CommandsTest.windows_of
-    windows_named = commands.CommandsTest.windows_named
-    wait_for_new_window = commands.CommandsTest.wait_for_new_window
 
     def setUp(self):
         super().setUp()

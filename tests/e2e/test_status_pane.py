@@ -10,23 +10,11 @@ LINK_TOP = harness.html_page(
     "display:block;margin:0'>to b</a>")
 
 
+@commands.drives_the_window("windows_of", "windows_named", "wait_for_new_window")
 class StatusPaneTest(harness.E2ETestCase):
     def setUp(self):
         super().setUp()
         self.server.pages["/link.html"] = LINK_TOP
-
-    open_on = commands.CommandsTest.open_on
-    band = commands.CommandsTest.band
-    page_area = commands.CommandsTest.page_area
-    activate = commands.CommandsTest.activate
-    rest_pointer = commands.CommandsTest.rest_pointer
-    click_at = commands.CommandsTest.click_at
-    keys = commands.CommandsTest.keys
-    type_text = commands.CommandsTest.type_text
-    find_buttons = commands.CommandsTest.find_buttons
-    windows_of = commands.CommandsTest.windows_of
-    windows_named = commands.CommandsTest.windows_named
-    wait_for_new_window = commands.CommandsTest.wait_for_new_window
 
     def move_to(self, x, y):
         self.x.run(["xdotool", "mousemove", str(x), str(y)])
