@@ -2,9 +2,11 @@
 
 namespace browser {
 
-void SpareRule::PageOpened() {
+void SpareRule::PageOpened(bool ownProcess) {
     ++pagesOpened;
-    wanted = pagesOpened > 1;
+    if (pagesOpened > 1 && ownProcess) {
+        wanted = true;
+    }
 }
 
 void SpareRule::Dropped() {

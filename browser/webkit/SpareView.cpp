@@ -22,8 +22,8 @@ SpareView::~SpareView() {
     ended.reset();
 }
 
-void SpareView::PageOpened(EngineView& view) {
-    rule.PageOpened();
+void SpareView::PageOpened(EngineView& view, bool ownProcess) {
+    rule.PageOpened(ownProcess);
     if (!rule.Wanted() || spare) {
         return;
     }

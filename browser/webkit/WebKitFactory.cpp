@@ -27,8 +27,9 @@ std::unique_ptr<BrowserControl> WebKitFactory::Create(wxWindow* parent, BrowserE
         return nullptr;
     }
     Engine();
+    const bool ownProcess = !prepared || !preparedJoinsSite;
     auto view = prepared ? std::move(prepared) : std::make_unique<EngineView>(engine->NewView());
-    spare->PageOpened(*view);
+    spare->PageOpened(*view, ownProcess);
     auto control = std::make_unique<WebKitControl>(engine, parent, events, std::move(view),
                                                    std::move(preparedText));
     preparedText.reset();
@@ -40,6 +41,7 @@ void WebKitFactory::Prepare(const std::string& firstUrl) {
     if (url.empty()) {
         return;
     }
+    preparedJoinsSite = EngineView::ToJoin(url) != nullptr;
     prepared = NewViewFor(url);
     preparedText = firstUrl;
     prepared->Load(url);

@@ -1,5 +1,6 @@
-"""Once a second page has been opened, a spare web view is kept with its process started,
-and the next page of a new site runs in it; a page of an open site joins that site instead.
+"""Once a later page has been opened in a process of its own, a spare web view is kept with
+its process started, and the next page of a new site runs in it; a page of an open site joins
+that site instead.
 The spare goes when memory runs short or its process ends, and shows nothing either way."""
 
 import os
@@ -54,6 +55,25 @@ class SpareViewTest(harness.E2ETestCase):
         processes = program.web_processes()
         self.assertEqual(len(processes), 3, "two pages and the spare")
         return program, loaded, newest(processes)
+
+    def test_pages_of_an_open_site_keep_no_spare(self):
+        first = self.sites[0].url("/a.html")
+        program = self.start_and_wait_ready(first)
+        program.log.wait("document-complete", page=1, url=first)
+        for page, path in ((2, "/b.html"), (3, "/c.html")):
+            url = self.sites[0].url(path)
+            self.hand_over(url)
+            program.log.wait("document-complete", page=page, url=url)
+        # A new site's page after them still gets a spare made once it has loaded.
+        new_site = self.sites[1].url("/a.html")
+        self.hand_over(new_site)
+        loaded = program.log.wait("document-complete", page=4, url=new_site)
+        program.log.wait("spare-ready", after=loaded)
+        # None was made for the pages that joined the first site's process.
+        self.assertEqual(program.log.find("spare-ready"),
+                         program.log.find("spare-ready", after=loaded))
+        self.assertEqual(program.log.find("spare-taken"), [])
+        self.assertEqual(len(program.web_processes()), 3, "one site's pages, the new one, spare")
 
     def test_a_new_site_runs_in_the_spare_and_an_open_site_joins_its_pages(self):
         program, loaded, spare = self.open_two_sites()

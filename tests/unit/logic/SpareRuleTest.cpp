@@ -7,7 +7,8 @@
 
 namespace {
 
-enum class Step { Open, Drop };
+// Open: a page in a process of its own; Join: a page that joined an open page's process.
+enum class Step { Open, Join, Drop };
 
 struct SpareCase {
     const char* name;
@@ -17,11 +18,11 @@ struct SpareCase {
 
 class SpareRuleTest : public testing::TestWithParam<SpareCase> {};
 
-TEST_P(SpareRuleTest, WantsASpareOnlyOnceASecondPageWasOpenedSinceTheLastDrop) {
+TEST_P(SpareRuleTest, WantsASpareOnlyOnceALaterPageOfItsOwnProcessWasOpenedSinceTheLastDrop) {
     browser::SpareRule rule;
     for (const Step step : GetParam().steps) {
-        if (step == Step::Open) {
-            rule.PageOpened();
+        if (step == Step::Open || step == Step::Join) {
+            rule.PageOpened(step == Step::Open);
         } else {
             rule.Dropped();
         }
@@ -38,7 +39,10 @@ INSTANTIATE_TEST_SUITE_P(
         SpareCase{"DroppedAfterTheSecond", {Step::Open, Step::Open, Step::Drop}, false},
         SpareCase{"APageAfterTheDrop", {Step::Open, Step::Open, Step::Drop, Step::Open}, true},
         SpareCase{"DroppedBeforeAnySecondPage", {Step::Open, Step::Drop, Step::Open}, true},
-        SpareCase{"DroppedWithOnePage", {Step::Drop, Step::Open}, false}),
+        SpareCase{"DroppedWithOnePage", {Step::Drop, Step::Open}, false},
+        SpareCase{"PagesThatJoinedOpenSites", {Step::Open, Step::Join, Step::Join}, false},
+        SpareCase{"ANewSiteAfterJoins", {Step::Open, Step::Join, Step::Open}, true},
+        SpareCase{"AJoinAfterTheDrop", {Step::Open, Step::Open, Step::Drop, Step::Join}, false}),
     [](const testing::TestParamInfo<SpareCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
