@@ -2,9 +2,9 @@
 
 namespace browser {
 
-void SpareRule::PageOpened(bool ownProcess) {
+void SpareRule::PageOpened(bool newSite) {
     ++pagesOpened;
-    if (pagesOpened > 1 && ownProcess) {
+    if (pagesOpened > 1 && newSite) {
         wanted = true;
     }
 }

@@ -76,4 +76,11 @@ WebKitWebView* ProcessShare::ViewToJoin(const std::string& url) {
     return index ? Views()[*index]->view : nullptr;
 }
 
+bool ProcessShare::SiteOpen(const std::string& url) {
+    const std::string wanted = SiteOf(url);
+    return !wanted.empty() && std::any_of(Views().begin(), Views().end(), [&](const auto* share) {
+        return share->site == wanted && !share->gone;
+    });
+}
+
 }  // namespace browser

@@ -31,6 +31,8 @@ class ProcessShare {
 
     // An open view whose web process a new page of url's site may share; null when none.
     static WebKitWebView* ViewToJoin(const std::string& url);
+    // Whether an open view, its process running, is of url's site.
+    static bool SiteOpen(const std::string& url);
 
   private:
     bool SharesProcess() const;

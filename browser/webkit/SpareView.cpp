@@ -22,8 +22,8 @@ SpareView::~SpareView() {
     ended.reset();
 }
 
-void SpareView::PageOpened(EngineView& view, bool ownProcess) {
-    rule.PageOpened(ownProcess);
+void SpareView::PageOpened(EngineView& view, bool newSite) {
+    rule.PageOpened(newSite);
     if (!rule.Wanted() || spare) {
         return;
     }

@@ -21,10 +21,10 @@ class SpareView {
     SpareView(const SpareView&) = delete;
     SpareView& operator=(const SpareView&) = delete;
 
-    // A page was opened in view, in a process of its own unless it joined an open page's.
-    // Once its load is over and the program is idle, a spare is made if one is wanted, so
-    // that it does not compete with the page.
-    void PageOpened(EngineView& view, bool ownProcess);
+    // A page was opened in view, for a site no open page held when newSite. Once its load
+    // is over and the program is idle, a spare is made if one is wanted, so that it does not
+    // compete with the page.
+    void PageOpened(EngineView& view, bool newSite);
     // The spare, for a first load of url, when one is ready and url is a web address; null
     // otherwise.
     std::unique_ptr<EngineView> TakeFor(const std::string& url);

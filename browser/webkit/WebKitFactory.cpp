@@ -5,6 +5,7 @@
 #include "browser/BrowserSettings.h"
 #include "browser/TypedText.h"
 #include "browser/webkit/EngineView.h"
+#include "browser/webkit/ProcessShare.h"
 #include "browser/webkit/SpareView.h"
 #include "browser/webkit/WebKitControl.h"
 #include "browser/webkit/WebKitEngine.h"
@@ -27,9 +28,9 @@ std::unique_ptr<BrowserControl> WebKitFactory::Create(wxWindow* parent, BrowserE
         return nullptr;
     }
     Engine();
-    const bool ownProcess = !prepared || !preparedJoinsSite;
+    const bool newSite = !prepared || preparedForNewSite;
     auto view = prepared ? std::move(prepared) : std::make_unique<EngineView>(engine->NewView());
-    spare->PageOpened(*view, ownProcess);
+    spare->PageOpened(*view, newSite);
     auto control = std::make_unique<WebKitControl>(engine, parent, events, std::move(view),
                                                    std::move(preparedText));
     preparedText.reset();
@@ -41,7 +42,7 @@ void WebKitFactory::Prepare(const std::string& firstUrl) {
     if (url.empty()) {
         return;
     }
-    preparedJoinsSite = EngineView::ToJoin(url) != nullptr;
+    preparedForNewSite = !ProcessShare::SiteOpen(url);
     prepared = NewViewFor(url);
     preparedText = firstUrl;
     prepared->Load(url);

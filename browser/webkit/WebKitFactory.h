@@ -34,8 +34,8 @@ class WebKitFactory : public ControlFactory {
     std::shared_ptr<WebKitEngine> engine;
     std::unique_ptr<EngineView> prepared;
     std::optional<std::string> preparedText;
-    // The prepared view joined an open page's process.
-    bool preparedJoinsSite = false;
+    // The prepared view is for a site no open page held.
+    bool preparedForNewSite = false;
     // Goes before the engine it was made of.
     std::unique_ptr<SpareView> spare;
 };

@@ -60,20 +60,21 @@ class SpareViewTest(harness.E2ETestCase):
         first = self.sites[0].url("/a.html")
         program = self.start_and_wait_ready(first)
         program.log.wait("document-complete", page=1, url=first)
-        for page, path in ((2, "/b.html"), (3, "/c.html")):
-            url = self.sites[0].url(path)
+        # Seven pages of one site: the seventh needs a second process of the site's own.
+        for page in range(2, 8):
+            url = self.sites[0].url(f"/a.html?{page}")
             self.hand_over(url)
             program.log.wait("document-complete", page=page, url=url)
         # A new site's page after them still gets a spare made once it has loaded.
         new_site = self.sites[1].url("/a.html")
         self.hand_over(new_site)
-        loaded = program.log.wait("document-complete", page=4, url=new_site)
+        loaded = program.log.wait("document-complete", page=8, url=new_site)
         program.log.wait("spare-ready", after=loaded)
         # None was made for the pages that joined the first site's process.
         self.assertEqual(program.log.find("spare-ready"),
                          program.log.find("spare-ready", after=loaded))
         self.assertEqual(program.log.find("spare-taken"), [])
-        self.assertEqual(len(program.web_processes()), 3, "one site's pages, the new one, spare")
+        self.assertEqual(len(program.web_processes()), 4, "one site's two, the new site, spare")
 
     def test_a_new_site_runs_in_the_spare_and_an_open_site_joins_its_pages(self):
         program, loaded, spare = self.open_two_sites()

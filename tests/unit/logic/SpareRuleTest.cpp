@@ -7,7 +7,7 @@
 
 namespace {
 
-// Open: a page in a process of its own; Join: a page that joined an open page's process.
+// Open: a page of a site no open page holds; Join: a page of a site already open.
 enum class Step { Open, Join, Drop };
 
 struct SpareCase {
@@ -18,7 +18,7 @@ struct SpareCase {
 
 class SpareRuleTest : public testing::TestWithParam<SpareCase> {};
 
-TEST_P(SpareRuleTest, WantsASpareOnlyOnceALaterPageOfItsOwnProcessWasOpenedSinceTheLastDrop) {
+TEST_P(SpareRuleTest, WantsASpareOnlyOnceALaterPageOfANewSiteWasOpenedSinceTheLastDrop) {
     browser::SpareRule rule;
     for (const Step step : GetParam().steps) {
         if (step == Step::Open || step == Step::Join) {
