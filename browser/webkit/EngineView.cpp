@@ -143,9 +143,10 @@ void DocumentTitleRead(GObject* source, GAsyncResult* result, gpointer data) {
     request->done(title);
 }
 
+// Whether the page's process answered a script (it ran, whatever it gave back).
 using ReadyDone = std::function<void(bool)>;
 
-void StandbyAnswered(GObject* source, GAsyncResult* result, gpointer data) {
+void ScriptAnswered(GObject* source, GAsyncResult* result, gpointer data) {
     const auto request = Take<ReadyDone>(data);
     g_autoptr(GError) error = nullptr;
     g_autoptr(JSCValue) value =
@@ -674,7 +675,7 @@ void EngineView::StandBy(std::function<void()> ready, std::function<void()> ende
     // A script starts the web process on the view's first, empty document, which leaves no
     // entry in its history and reports no load; the answer says the process is up.
     webkit_web_view_evaluate_javascript(
-        View(), "true", -1, kOwnScriptWorld, nullptr, cancellable.get(), &StandbyAnswered,
+        View(), "true", -1, kOwnScriptWorld, nullptr, cancellable.get(), &ScriptAnswered,
         Pass<ReadyDone>([this, ready = std::move(ready)](bool answered) {
             if (answered && onStandbyEnded) {
                 ready();
@@ -737,21 +738,13 @@ void EngineView::WatchCloseQuestion() {
     // The document's process waits for the user's answer and does nothing else until then; it
     // answers this only after it has answered the close, so no "close" before this means the
     // user chose to stay.
-    webkit_web_view_evaluate_javascript(
-        View(), "0", -1, kOwnScriptWorld, nullptr, cancellable.get(),
-        [](GObject* source, GAsyncResult* result, gpointer data) {
-            g_autoptr(GError) error = nullptr;
-            g_autoptr(JSCValue) value =
-                webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
-            if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
-                return;
-            }
-            auto* const self = static_cast<EngineView*>(data);
-            if (self->closeQuestion) {
-                self->AnswerClose(false);
-            }
-        },
-        this);
+    webkit_web_view_evaluate_javascript(View(), "0", -1, kOwnScriptWorld, nullptr,
+                                        cancellable.get(), &ScriptAnswered,
+                                        Pass<ReadyDone>([this](bool) {
+                                            if (closeQuestion) {
+                                                AnswerClose(false);
+                                            }
+                                        }));
 }
 
 void EngineView::AnswerClose(bool mayClose) {
