@@ -3,6 +3,9 @@
 #include <glib.h>
 
 namespace browser {
+namespace {
+constexpr const char* kFirstRenderNode = "/dev/dri/renderD128";
+}  // namespace
 
 bool HasRenderNode() {
     g_autoptr(GDir) dir = g_dir_open("/dev/dri", 0, nullptr);
@@ -25,6 +28,10 @@ void ChooseDrawingBeforeToolkit() {
     }
     g_setenv("GDK_GL", "disable", FALSE);
     g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
+    // Naming the device the engine would hand its web processes spares it asking the GL driver
+    // for one: that question alone loads the whole driver into the browser at the first load.
+    // Nothing opens it while GPU buffers are off.
+    g_setenv("WEBKIT_WEB_RENDER_DEVICE_FILE", kFirstRenderNode, FALSE);
 }
 
 }  // namespace browser
