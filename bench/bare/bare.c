@@ -1,6 +1,8 @@
 // The floor the benchmarks compare against: one window, one web view per URL argument in a
 // notebook, nothing else. Drawing is set up as the browser sets it up: without a GPU render
-// node, no compositing in hardware, no toolkit GL and no GPU buffers between the processes. Lines
+// node, no compositing in hardware, no toolkit GL and no GPU buffers between the processes. It
+// lets the engine ask the GL driver for a render device, which the browser spares itself:
+// measured here, sparing it made this program no faster, so the floor stays the faster one. Lines
 // on its input open ("open <url>") and close ("close", the last view) views, for the open/close
 // cycles. Prints "loaded <ms> <url>" (CLOCK_MONOTONIC milliseconds) each time a view finishes its
 // first load and "closed <views left>".
