@@ -344,7 +344,7 @@ void CMainFrame::FindInActivePage(const wxString& words, int flags) {
     options.forward = (flags & wxFR_DOWN) != 0;
     options.matchCase = (flags & wxFR_MATCHCASE) != 0;
     page->GetControl()->FindText(words.utf8_string(), options, [this, words](bool found) {
-        ShowFindResult(found ? std::string() : "找不到“" + words.utf8_string() + "”");
+        SetPageMessage(found ? std::string() : "找不到“" + words.utf8_string() + "”");
     });
 }
 
