@@ -156,6 +156,8 @@ def snapshot(folder):
 
 
 PAGE_TITLE = "Page 1 页面"
+# A link over the top half of the view.
+HALF_VIEW = "position:fixed;left:0;top:0;width:100%;height:50%;display:block;margin:0"
 
 
 class DownloadTest(harness.E2ETestCase):
@@ -277,6 +279,25 @@ class DownloadTest(harness.E2ETestCase):
                          what="the page's address in the address box")
         self.x.screenshot("download-from-page")
         self.assertEqual(program.log.find("navigate-complete", url=url), [])
+
+    def test_escape_reaches_a_page_whose_load_became_a_download(self):
+        # The frame takes Esc to stop a page only while that page loads.
+        url = self.downloads.serve("/att/report.txt", "report.txt", content_type="text/plain")
+        self.server.pages["/keys.html"] = harness.html_page(
+            PAGE_TITLE, f"<a href='{url}' style='{HALF_VIEW}'>report</a>",
+            "<script>addEventListener('keydown', e => { document.title = 'key:' + e.key; });"
+            "</script>")
+        program = self.open_on("/keys.html")
+        x, y, w, h = self.page_area()
+        self.click_at((x + w // 2, y + h // 4))
+        self.accept_proposed_name(program, url)
+        program.log.wait("download-finished", url=url)
+        became = program.log.wait("load-became-download", page=1)
+        # Below the link, so the click only gives the page the keyboard again.
+        self.activate(self.window)
+        self.click_at((x + w // 2, y + h * 3 // 4))
+        self.keys("Escape")
+        program.log.wait("title-change", page=1, title="key:Escape", after=became)
 
     def test_a_page_made_only_for_a_download_closes(self):
         # (link opens a new window, mouse button)
