@@ -32,6 +32,9 @@ class BrowserEvents {
     // The page sets target to the control of a page made for the new window, or leaves it
     // null (and may set cancel) when it has none.
     virtual void OnNewWindow2(BrowserControl*& target, bool& cancel) = 0;
+    // A new window the document's script asked for without the user's click or key, which the
+    // control did not open.
+    virtual void OnPopupRefused() {}
     virtual void OnStatusTextChange(const std::string& text) = 0;
 
     // What the user asks of the page with the mouse or from the page's own menu.

@@ -164,7 +164,7 @@ void CMainFrame::SetAddressText(const std::string& text) {
     if (addressBar != nullptr) {
         addressBar->ShowLocation(text);
     }
-    ForgetFindResultOnLeaving(text);
+    ForgetPageMessageOnLeaving(text);
 }
 
 void CMainFrame::SetTabTextByPage(CView* page, const std::string& text) {
@@ -175,7 +175,7 @@ void CMainFrame::SetTabTextByPage(CView* page, const std::string& text) {
 
 void CMainFrame::SetMessageText(const std::string& text) {
     messageText = text;
-    findResult.reset();
+    pageMessage.reset();
     if (statusBar == nullptr) {
         return;
     }
@@ -188,18 +188,18 @@ void CMainFrame::SetMessageText(const std::string& text) {
     platform::DiagLog::Write("message-text", {{"text", shown}});
 }
 
-void CMainFrame::ShowFindResult(const std::string& text) {
+void CMainFrame::SetPageMessage(const std::string& text) {
     SetMessageText(text);
     if (const CIEView* const page = GetActivePage(); page != nullptr && !text.empty()) {
-        findResult = FindResult{page->GetSerial(), page->GetControl()->GetLocationURL()};
+        pageMessage = PageMessage{page->GetSerial(), page->GetControl()->GetLocationURL()};
     }
 }
 
-void CMainFrame::ForgetFindResultOnLeaving(const std::string& shownAddress) {
-    // What a search found belongs to the page and document it searched.
+void CMainFrame::ForgetPageMessageOnLeaving(const std::string& shownAddress) {
+    // What a search found, or a pop-up refused, belongs to the page and document it was in.
     const CIEView* const page = GetActivePage();
-    if (findResult && (page == nullptr || page->GetSerial() != findResult->page ||
-                       shownAddress != findResult->url)) {
+    if (pageMessage && (page == nullptr || page->GetSerial() != pageMessage->page ||
+                        shownAddress != pageMessage->url)) {
         SetMessageText("");
     }
 }

@@ -74,6 +74,8 @@ class CMainFrame : public wxFrame, public PageHost, public platform::RendezvousH
     void SetAddressText(const std::string& text) override;
     void SetTabTextByPage(CView* page, const std::string& text) override;
     void SetMessageText(const std::string& text) override;
+    // A message about the active page and the document it shows.
+    void SetPageMessage(const std::string& text) override;
     platform::UrlHistory* GetHistory() const override { return history.get(); }
     void PageChanged(const CIEView& page) override;
 
@@ -230,8 +232,7 @@ class CMainFrame : public wxFrame, public PageHost, public platform::RendezvousH
     void OnFindDialogEvent(wxFindDialogEvent& event);
     void OnFindAgain(wxCommandEvent& event);
     void FindInActivePage(const wxString& words, int flags);
-    void ShowFindResult(const std::string& text);
-    void ForgetFindResultOnLeaving(const std::string& shownAddress);
+    void ForgetPageMessageOnLeaving(const std::string& shownAddress);
     void OnViewToolbar(wxCommandEvent& event);
     void OnViewStatusBar(wxCommandEvent& event);
     void OnViewAddressBar(wxCommandEvent& event);
@@ -298,10 +299,11 @@ class CMainFrame : public wxFrame, public PageHost, public platform::RendezvousH
     };
     std::deque<ResubmitQuestion> resubmitQuestions;
 
-    // The message pane shows what a search did not find, in this page at this address.
-    struct FindResult {
+    // The message pane shows a word about this page at this address: what a search did not
+    // find, a pop-up window refused.
+    struct PageMessage {
         long long page = 0;
         std::string url;
     };
-    std::optional<FindResult> findResult;
+    std::optional<PageMessage> pageMessage;
 };

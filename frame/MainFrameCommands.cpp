@@ -21,6 +21,8 @@
 #include "pages/IEView.h"
 #include "pages/PageSourceDlg.h"
 #include "platform/DiagLog.h"
+#include "platform/ProfileStore.h"
+#include "platform/SaveFolder.h"
 #include "platform/UrlHistory.h"
 #include "res/Menus.h"
 #include "res/ResourceIds.h"
@@ -208,9 +210,14 @@ void CMainFrame::OnSaveAs(wxCommandEvent& event) {
         return;
     }
     const long long serial = page->GetSerial();
+    platform::ProfileStore& profile = platform::Profile();
     const auto target =
-        AskWhereToSavePage(this, SuggestedPageFileName(page->GetControl()->GetDocumentTitle(),
-                                                       page->GetControl()->GetLocationURL()));
+        AskWhereToSavePage(this, platform::SaveDialogFolder(profile),
+                           SuggestedPageFileName(page->GetControl()->GetDocumentTitle(),
+                                                 page->GetControl()->GetLocationURL()));
+    if (target) {
+        platform::RememberSaveFolder(profile, target->path);
+    }
     // The page may have gone while the dialog was open.
     const CIEView* const still = GetActivePage();
     if (target && still != nullptr && still->GetSerial() == serial) {
@@ -337,7 +344,7 @@ void CMainFrame::FindInActivePage(const wxString& words, int flags) {
     options.forward = (flags & wxFR_DOWN) != 0;
     options.matchCase = (flags & wxFR_MATCHCASE) != 0;
     page->GetControl()->FindText(words.utf8_string(), options, [this, words](bool found) {
-        ShowFindResult(found ? std::string() : "找不到“" + words.utf8_string() + "”");
+        SetPageMessage(found ? std::string() : "找不到“" + words.utf8_string() + "”");
     });
 }
 

@@ -10,6 +10,8 @@
 #include "frame/MainFrame.h"
 #include "kit/CCJStatusBar.h"
 #include "platform/DiagLog.h"
+#include "platform/ProfileStore.h"
+#include "platform/SaveFolder.h"
 #include "res/ResourceIds.h"
 #include "res/StringTable.h"
 
@@ -77,7 +79,9 @@ void CMainFrame::ChooseDownloadPath(int id, const std::string& folder, const std
         answer(std::nullopt);
         return;
     }
-    answer(dialog.GetPath().utf8_string());
+    const std::string path = dialog.GetPath().utf8_string();
+    platform::RememberSaveFolder(platform::Profile(), path);
+    answer(path);
 }
 
 std::string CMainFrame::MessageWithDownloads(const std::string& text) const {

@@ -4,6 +4,8 @@
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
 
+#include "platform/DiagLog.h"
+
 namespace {
 
 // The second choice of the dialog's file types.
@@ -37,11 +39,14 @@ std::string PathForSaveFormat(const std::string& path, browser::SaveFormat forma
     return file.GetFullPath().utf8_string();
 }
 
-std::optional<SaveTarget> AskWhereToSavePage(wxWindow* parent, const std::string& suggestedName) {
+std::optional<SaveTarget> AskWhereToSavePage(wxWindow* parent, const std::string& folder,
+                                             const std::string& suggestedName) {
     wxFileDialog dialog(
-        parent, wxString::FromUTF8("另存为"), wxEmptyString, wxString::FromUTF8(suggestedName),
+        parent, wxString::FromUTF8("另存为"), wxString::FromUTF8(folder),
+        wxString::FromUTF8(suggestedName),
         wxString::FromUTF8("网页，仅HTML (*.html)|*.html|网页，单个文件 (*.mhtml)|*.mhtml"),
         wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    platform::DiagLog::Write("save-dialog", {{"folder", folder}, {"name", suggestedName}});
     if (dialog.ShowModal() != wxID_OK) {
         return std::nullopt;
     }

@@ -20,8 +20,9 @@ struct SaveTarget {
     browser::SaveFormat format = browser::SaveFormat::Html;
 };
 
-// The "Save As" dialog: where, and in which form, the page is to be saved; nothing when the
-// user cancelled.
-std::optional<SaveTarget> AskWhereToSavePage(wxWindow* parent, const std::string& suggestedName);
+// The "Save As" dialog, opened in folder: where, and in which form, the page is to be saved;
+// nothing when the user cancelled.
+std::optional<SaveTarget> AskWhereToSavePage(wxWindow* parent, const std::string& folder,
+                                             const std::string& suggestedName);
 // Tells the user when the page could not be saved.
 void ReportPageSaved(bool saved);

@@ -220,6 +220,11 @@ void CIEView::OnNewWindow2(browser::BrowserControl*& target, bool& cancel) {
     cancel = false;
 }
 
+void CIEView::OnPopupRefused() {
+    // Refused without a word, a site that opens its content in a new window looks broken.
+    Host().ShowPageMessage(*this, "已阻止此网站打开弹出窗口。");
+}
+
 void CIEView::OnStatusTextChange(const std::string& text) {
     DiagLog::Write("status-text", {{"text", text}});
     Host().SetMessageText(text);

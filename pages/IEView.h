@@ -62,6 +62,7 @@ class CIEView : public CView, public browser::BrowserEvents {
     void OnTitleChange(const std::string& text) override;
     void OnCommandStateChange(long command, bool enable) override;
     void OnNewWindow2(browser::BrowserControl*& target, bool& cancel) override;
+    void OnPopupRefused() override;
     void OnStatusTextChange(const std::string& text) override;
     void OnOpenInBackground(const std::string& url) override;
     void OnShowSource() override;

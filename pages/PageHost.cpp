@@ -32,3 +32,9 @@ void PageHost::ShowBackForward(const CIEView& page, bool back, bool forward) {
         SetForwardEnabled(forward);
     }
 }
+
+void PageHost::ShowPageMessage(const CIEView& page, const std::string& text) {
+    if (IsFront(page)) {
+        SetPageMessage(text);
+    }
+}

@@ -23,6 +23,9 @@ class PageHost {
     void ShowTitle(const CIEView& page, const std::string& title);
     void ShowTextSize(const CIEView& page, int zoomCode);
     void ShowBackForward(const CIEView& page, bool back, bool forward);
+    // A word about what the page's document did, in the message pane until something else is
+    // said there or the front page shows another document.
+    void ShowPageMessage(const CIEView& page, const std::string& text);
     // Whether the page's reports reach the window now.
     static bool IsFront(const CIEView& page);
 
@@ -65,4 +68,5 @@ class PageHost {
     virtual void SetZoomCode(int code) = 0;
     virtual void SetBackEnabled(bool enabled) = 0;
     virtual void SetForwardEnabled(bool enabled) = 0;
+    virtual void SetPageMessage(const std::string& text) = 0;
 };

@@ -300,6 +300,10 @@ void FakeBrowserControl::FireShowSource() {
     events.OnShowSource();
 }
 
+void FakeBrowserControl::FirePopupRefused() {
+    events.OnPopupRefused();
+}
+
 void FakeBrowserControl::FireLoadBecameDownload() {
     CancelLoad();
     events.OnLoadBecameDownload();

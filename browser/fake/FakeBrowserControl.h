@@ -109,6 +109,8 @@ class FakeBrowserControl : public BrowserControl {
     // page (the control itself loads nothing), the document's source.
     void FireOpenInBackground(const std::string& url);
     void FireShowSource();
+    // The document's script asked for a new window without the user's gesture.
+    void FirePopupRefused();
 
     // The load under way ended as a download: nothing of it is shown.
     void FireLoadBecameDownload();

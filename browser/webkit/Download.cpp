@@ -9,7 +9,8 @@
 #include "browser/DownloadName.h"
 #include "browser/webkit/EngineView.h"
 #include "platform/DiagLog.h"
-#include "platform/XdgDirs.h"
+#include "platform/ProfileStore.h"
+#include "platform/SaveFolder.h"
 
 namespace browser {
 namespace {
@@ -133,7 +134,7 @@ gboolean Download::OnDecideDestination(WebKitDownload* engineDownload, gchar* su
                                        Download* self) {
     self->name = SafeDownloadName(suggested != nullptr ? suggested : "");
     DownloadList::Program().Named(self->id, self->name);
-    const std::string folder = platform::DownloadDir();
+    const std::string folder = platform::SaveDialogFolder(platform::Profile());
     const auto proposed = DownloadTarget::FreeName(folder, self->name, {kEngineIntermediateSuffix});
     if (!proposed) {
         self->Fail(kFailureNoName);

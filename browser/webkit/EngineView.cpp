@@ -497,6 +497,7 @@ GtkWidget* EngineView::OnCreate(WebKitWebView*, WebKitNavigationAction* action, 
     }
     if (!self->popups.Allow(webkit_navigation_action_is_user_gesture(action))) {
         platform::DiagLog::Write("popup-refused");
+        self->Deliver([](BrowserEvents& sink) { sink.OnPopupRefused(); });
         return nullptr;
     }
     BrowserControl* target = nullptr;

@@ -106,6 +106,9 @@ WebKitEngine::WebKitEngine(Key) {
     settings.reset(webkit_settings_new());
     webkit_settings_set_zoom_text_only(settings.get(), TRUE);
     webkit_settings_set_enable_html5_local_storage(settings.get(), TRUE);
+    // Every script's request for a window reaches the view's own rule (one per user gesture),
+    // which can tell the user of a refusal; the engine would refuse some without a word.
+    webkit_settings_set_javascript_can_open_windows_automatically(settings.get(), TRUE);
     // Without a GPU render node, compositing in GL drawn by the CPU makes the engine take
     // seconds to leave a rich page (the start page, for one); drawing directly does not.
     if (!HasRenderNode()) {

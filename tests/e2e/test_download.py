@@ -19,6 +19,7 @@ LONG_NAME = "l" * 296 + ".txt"
 HUGE_NAME = "h" * 9996 + ".txt"
 BIG = bytes((i * 7 + i // 251) % 256 for i in range(5 * 1024 * 1024))
 DIALOG_TITLE = "保存下载的文件"
+SAVE_TITLE = "另存为"
 
 # A page whose script asks the server for the next address and follows it with a script
 # click on a link: no user gesture, as any page could.
@@ -155,6 +156,8 @@ def snapshot(folder):
 
 
 PAGE_TITLE = "Page 1 页面"
+# A link over the top half of the view.
+HALF_VIEW = "position:fixed;left:0;top:0;width:100%;height:50%;display:block;margin:0"
 
 
 class DownloadTest(harness.E2ETestCase):
@@ -276,6 +279,25 @@ class DownloadTest(harness.E2ETestCase):
                          what="the page's address in the address box")
         self.x.screenshot("download-from-page")
         self.assertEqual(program.log.find("navigate-complete", url=url), [])
+
+    def test_escape_reaches_a_page_whose_load_became_a_download(self):
+        # The frame takes Esc to stop a page only while that page loads.
+        url = self.downloads.serve("/att/report.txt", "report.txt", content_type="text/plain")
+        self.server.pages["/keys.html"] = harness.html_page(
+            PAGE_TITLE, f"<a href='{url}' style='{HALF_VIEW}'>report</a>",
+            "<script>addEventListener('keydown', e => { document.title = 'key:' + e.key; });"
+            "</script>")
+        program = self.open_on("/keys.html")
+        x, y, w, h = self.page_area()
+        self.click_at((x + w // 2, y + h // 4))
+        self.accept_proposed_name(program, url)
+        program.log.wait("download-finished", url=url)
+        became = program.log.wait("load-became-download", page=1)
+        # Below the link, so the click only gives the page the keyboard again.
+        self.activate(self.window)
+        self.click_at((x + w // 2, y + h * 3 // 4))
+        self.keys("Escape")
+        program.log.wait("title-change", page=1, title="key:Escape", after=became)
 
     def test_a_page_made_only_for_a_download_closes(self):
         # (link opens a new window, mouse button)
@@ -490,6 +512,59 @@ class DownloadTest(harness.E2ETestCase):
         found = self.x.run(["xdotool", "search", "--onlyvisible", "--pid", str(program.pid)],
                            check=False)
         return [int(w) for w in found.split() if self.x.window_name(int(w)) == name]
+
+    def save_page_as(self, program, typed=None):
+        """Saves the page with the "另存为" dialog, under typed (a path) or the name it offers,
+        and returns what the dialog was opened with."""
+        shown = len(program.log.find("save-dialog"))
+        self.x.run(["xdotool", "windowactivate", "--sync", str(self.frame_window())])
+        self.keys("ctrl+s")
+        opened = harness.wait_for(lambda: program.log.find("save-dialog")[shown:],
+                                  what="the save dialog's folder")[0]
+        dialog = harness.wait_for(lambda: self.dialogs_named(program, SAVE_TITLE),
+                                  what="the save dialog")[0]
+        self.x.run(["xdotool", "windowactivate", "--sync", str(dialog)])
+        if typed is not None:
+            self.keys("alt+n", "ctrl+a")
+            self.x.run(["xdotool", "type", "--delay", "10", typed])
+        self.x.screenshot(f"save-dialog-{shown}")
+
+        # A first Return may only take the completion the name box offers for a typed path.
+        def closed():
+            for dialog in self.dialogs_named(program, SAVE_TITLE):
+                self.x.run(["xdotool", "windowactivate", "--sync", str(dialog)], check=False)
+                self.x.run(["xdotool", "key", "--clearmodifiers", "Return"], check=False)
+                return False
+            return True
+        harness.wait_for(closed, what="the save dialog to close", interval=0.5)
+        return opened
+
+    def wait_for_file(self, path):
+        harness.wait_for(lambda: os.path.isfile(path), what=f"{path} to be written")
+
+    def test_both_save_dialogs_open_where_the_user_last_saved_also_after_a_restart(self):
+        elsewhere = os.path.join(self.x.home, "saved")
+        os.makedirs(elsewhere)
+        program = self.start_driver()
+        # Nothing saved yet: the user's download folder.
+        self.assertEqual(self.save_page_as(program, os.path.join(elsewhere, "first.html"))
+                         ["folder"], self.folder)
+        self.wait_for_file(os.path.join(elsewhere, "first.html"))
+        # The download's dialog opens in the folder the page went to, and the file lands there.
+        url = self.downloads.serve("/files/report", "report.bin")
+        placed = self.download(program, url)
+        self.assertEqual(program.log.find("download-dialog", id=placed["id"])[0]["folder"],
+                         elsewhere)
+        self.assertEqual(program.log.wait("download-finished", url=url)["path"],
+                         os.path.join(elsewhere, "report.bin"))
+        harness.close_by_window_manager(self.x, self.frame_window(), program)
+        self.assertEqual(program.popen.returncode, 0)
+        self.finish(program)
+        # The next run remembers it; the name the dialog offers is saved there.
+        program = self.start_driver()
+        self.assertEqual(self.save_page_as(program)["folder"], elsewhere)
+        self.wait_for_file(os.path.join(elsewhere, "Driver.html"))
+        self.assertEqual(os.listdir(self.folder), [])
 
     def test_a_download_running_at_exit_leaves_nothing(self):
         url = self.downloads.serve("/files/left", "left.bin", payload=BIG, held=True)

@@ -1,5 +1,6 @@
-"""What the status bar's message pane says after the pointer left a link and after a search
-found nothing, read from what the pane reports it shows."""
+"""What the status bar's message pane says after the pointer left a link, after a search
+found nothing and after a pop-up window was refused, read from what the pane reports it
+shows."""
 
 import harness
 import test_commands as commands
@@ -9,12 +10,18 @@ LINK_TOP = harness.html_page(
     "link", "<a href='/b.html' style='position:fixed;left:0;top:0;width:100%;height:50%;"
     "display:block;margin:0'>to b</a>")
 
+# A page whose script asks for a new window as it loads, with no click or key of the user's.
+POPUP_ON_LOAD = harness.html_page(
+    "pop-up on load", "<p>nothing to click</p>", "<script>window.open('/b.html');</script>")
+REFUSED = "已阻止此网站打开弹出窗口。"
+
 
 @commands.drives_the_window("windows_of", "windows_named", "wait_for_new_window")
 class StatusPaneTest(harness.E2ETestCase):
     def setUp(self):
         super().setUp()
         self.server.pages["/link.html"] = LINK_TOP
+        self.server.pages["/popup-on-load.html"] = POPUP_ON_LOAD
 
     def move_to(self, x, y):
         self.x.run(["xdotool", "mousemove", str(x), str(y)])
@@ -59,3 +66,21 @@ class StatusPaneTest(harness.E2ETestCase):
         program.log.wait("message-text", text=IDLE, after=missing)
         arrived = program.log.wait("document-complete", page=1, url=self.server.url("/b.html"))
         self.assertEqual(program.log.find("message-text")[-1]["text"], IDLE, arrived)
+
+    def test_a_refused_popup_is_told_until_the_page_shows_another_document(self):
+        program = self.open_on("/popup-on-load.html")
+        refused = program.log.wait("popup-refused")
+        told = program.log.wait("message-text", text=REFUSED)
+        self.assertEqual([e["page"] for e in program.log.find("page-created")], [1])
+        self.assertEqual(len(program.log.find("tab-added")), 1)
+        self.assertEqual(program.log.find("new-window"), [])
+        self.assertEqual(self.server.requests("/b.html"), [], refused)
+        # The page's load went on to its end meanwhile: the message stays.
+        self.assertEqual(program.log.find("message-text")[-1]["text"], REFUSED)
+        self.x.screenshot("popup-refused")
+        self.keys("ctrl+l")
+        self.type_text(self.server.url("/a.html"))
+        self.keys("Return")
+        program.log.wait("message-text", text=IDLE, after=told)
+        program.log.wait("document-complete", page=1, url=self.server.url("/a.html"))
+        self.assertEqual(program.log.find("message-text")[-1]["text"], IDLE)

@@ -46,6 +46,7 @@ class RecordingHost : public PageHost {
     void SetForwardEnabled(bool enabled) override {
         calls.push_back(std::string("forward ") + (enabled ? "on" : "off"));
     }
+    void SetPageMessage(const std::string& text) override { calls.push_back("message " + text); }
 };
 
 class PageHostTest : public testing::Test {
@@ -128,6 +129,13 @@ TEST_F(PageHostTest, AnyPageReportsStatusTextAndAsksForNewPages) {
     ControlOf(1).FireStatusText("hover");
     EXPECT_EQ(ControlOf(1).FireNewWindow("http://popup.example/"), nullptr);
     EXPECT_EQ(host.calls, (std::vector<std::string>{"status hover", "open"}));
+}
+
+TEST_F(PageHostTest, OnlyTheFrontPageSaysThatItsPopupWasRefused) {
+    ControlOf(1).FirePopupRefused();
+    EXPECT_EQ(host.calls, std::vector<std::string>{});
+    ControlOf(0).FirePopupRefused();
+    EXPECT_EQ(host.calls, std::vector<std::string>{"message 已阻止此网站打开弹出窗口。"});
 }
 
 TEST_F(PageHostTest, AnyPageHandsTheUsersLinkAndSourceRequestsToItsWindow) {

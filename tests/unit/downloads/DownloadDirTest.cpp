@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/ProfileStore.h"
+#include "platform/SaveFolder.h"
 #include "platform/XdgDirs.h"
 
 namespace {
@@ -95,6 +97,62 @@ TEST_F(DownloadDirFallbackTest, TheVariableCountsOnlyWhenTheFileNamesNoFolder) {
     EXPECT_EQ(platform::DownloadDir(), home + "/from-variable");
     WriteDirsFile("XDG_DOWNLOAD_DIR=\"$HOME/from-file\"\n");
     EXPECT_EQ(platform::DownloadDir(), home + "/from-file");
+}
+
+TEST_F(DownloadDirFallbackTest, SaveDialogsStartWhereTheUserLastSavedAcrossRuns) {
+    fs::create_directory(home + "/下载");
+    WriteDirsFile("XDG_DOWNLOAD_DIR=\"$HOME/下载\"\n");
+    const std::string settings = home + "/.config/Zentrop/Tabrino.conf";
+    fs::create_directories(home + "/saved/pages");
+    {
+        platform::ProfileStore store(settings);
+        EXPECT_EQ(platform::SaveDialogFolder(store), home + "/下载");
+        platform::RememberSaveFolder(store, home + "/saved/pages/page.html");
+        EXPECT_EQ(platform::SaveDialogFolder(store), home + "/saved/pages");
+        ASSERT_TRUE(store.Flush());
+    }
+    platform::ProfileStore next(settings);
+    EXPECT_EQ(platform::SaveDialogFolder(next), home + "/saved/pages");
+    // A folder that went away counts as none remembered.
+    fs::remove_all(home + "/saved");
+    EXPECT_EQ(platform::SaveDialogFolder(next), home + "/下载");
+}
+
+TEST_F(DownloadDirFallbackTest, RemembersTheFolderOfAnAbsolutePathOnly) {
+    fs::create_directory(home + "/kept");
+    fs::create_directory(home + "/dir.d");
+    std::ofstream(home + "/a-file") << "x";
+    const struct {
+        std::string chosen;
+        std::string start;
+    } cases[] = {
+        {home + "/kept/name.html", home + "/kept"},
+        {home + "/dir.d/no-extension", home + "/dir.d"},
+        {"/file-at-root", "/"},
+        // Not a path a dialog gives: the folder before stays.
+        {"relative/name.html", home + "/kept"},
+        {"name.html", home + "/kept"},
+        {"", home + "/kept"},
+        // Remembered, but no folder to start in.
+        {home + "/a-file/name.html", home},
+        {home + "/missing/name.html", home},
+    };
+    for (const auto& c : cases) {
+        platform::ProfileStore store(home + "/.config/Zentrop/Tabrino.conf");
+        platform::RememberSaveFolder(store, home + "/kept/before.html");
+        platform::RememberSaveFolder(store, c.chosen);
+        EXPECT_EQ(platform::SaveDialogFolder(store), c.start) << c.chosen;
+    }
+}
+
+TEST_F(DownloadDirFallbackTest, AStoredValueThatIsNoFolderFallsBack) {
+    std::ofstream(home + "/a-file") << "x";
+    fs::create_directories(home + "/.config/Zentrop");
+    for (const std::string& stored : {std::string("relative"), home + "/a-file", std::string()}) {
+        std::ofstream(home + "/.config/Zentrop/Tabrino.conf") << "LastSaveDir=" << stored << "\n";
+        const platform::ProfileStore store(home + "/.config/Zentrop/Tabrino.conf");
+        EXPECT_EQ(platform::SaveDialogFolder(store), home) << stored;
+    }
 }
 
 }  // namespace
