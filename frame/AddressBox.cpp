@@ -1,5 +1,6 @@
 #include "frame/AddressBox.h"
 
+#include "frame/ShownAddress.h"
 #include "platform/DiagLog.h"
 
 bool CAddressBox::Create(wxWindow* parent, wxWindowID id, const wxPoint& position,
@@ -16,7 +17,7 @@ bool CAddressBox::Create(wxWindow* parent, wxWindowID id, const wxPoint& positio
 
 void CAddressBox::ShowLocation(const std::string& url) {
     const bool edited = IsEdited();
-    location = wxString::FromUTF8(url);
+    location = wxString::FromUTF8(ShownAddress(url));
     if (!edited) {
         PutLocation();
     }

@@ -10,7 +10,8 @@ class CAddressBox : public wxComboBox {
   public:
     bool Create(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size);
 
-    // The active page's location; forgets what the user typed and its undo. While the user
+    // The active page's location, as people read it (ShownAddress); forgets what the user
+    // typed and its undo. While the user
     // edits the box (it has the focus and holds other text than the location last given) the
     // typed text stays, and the location shows once the focus leaves.
     void ShowLocation(const std::string& url);

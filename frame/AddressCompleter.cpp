@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "frame/ShownAddress.h"
 #include "platform/UrlHistory.h"
 
 // The toolkit's own completion popup filters the suggestions by their first letters, closes
@@ -143,7 +144,7 @@ AddressCompleter::AddressCompleter(platform::UrlHistory& history)
 void AddressCompleter::GetCompletions(const wxString& prefix, wxArrayString& completions) {
     shared->suggestedFor = prefix.utf8_string();
     for (const auto& suggestion : history.Suggest(shared->suggestedFor, kScreenful)) {
-        completions.push_back(wxString::FromUTF8(suggestion.url));
+        completions.push_back(wxString::FromUTF8(ShownAddress(suggestion.url)));
     }
 }
 

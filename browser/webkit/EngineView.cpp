@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "browser/BrowserSettings.h"
+#include "browser/RestrictedPort.h"
 #include "browser/webkit/DocumentText.h"
 #include "browser/webkit/DownloadPolicy.h"
 #include "browser/webkit/EditKeys.h"
@@ -329,10 +330,20 @@ gboolean EngineView::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decisi
     self->endedEmpty = false;
     if (self->BeforeNavigate(url)) {
         webkit_policy_decision_ignore(decision);
+    } else if (IsOnRestrictedPort(url)) {
+        // The engine would show an empty document at about:blank and tell nobody why.
+        webkit_policy_decision_ignore(decision);
+        self->ShowRestrictedPort(url);
     } else {
         webkit_policy_decision_use(decision);
     }
     return TRUE;
+}
+
+void EngineView::ShowRestrictedPort(const std::string& url) {
+    g_autoptr(GError) refused = g_error_new_literal(
+        WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_CANNOT_USE_RESTRICTED_PORT, "");
+    ShowOwnPage(LoadFailedPage(url, LoadFailureReason(refused)), url);
 }
 
 bool EngineView::OpenInBackground(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {

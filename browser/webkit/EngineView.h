@@ -116,6 +116,8 @@ class EngineView {
     // user. Refused, the page keeps what it shows, or shows why it shows nothing.
     void AskToResend(WebKitPolicyDecision* decision, const std::string& url);
     void NotResent(const std::string& url);
+    // Shows why the engine will not load url, which it would not say itself.
+    void ShowRestrictedPort(const std::string& url);
     ContextMenu::Actions MenuActions();
     void Deliver(Event event);
     void Flush();

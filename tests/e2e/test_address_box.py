@@ -14,7 +14,14 @@ TO_SLOW = harness.html_page(
     "to slow", f"<a href='/slow.html' style='{harness.FULL_VIEW}'>slow</a>")
 
 
-@commands.drives_the_window()
+# A page at a Chinese path, as the engine writes it and as people read it.
+CHINESE_PATH = "/%E6%90%9C%E7%B4%A2"
+CHINESE_QUERY = "?q=%E4%B8%AD%E6%96%87%20x%2F1"
+CHINESE_READ = "/搜索?q=中文%20x%2F1"
+
+
+@commands.drives_the_window("read_clipboard", "clipboard", "copy_until", "address_text",
+                           "click_address_box")
 class AddressBoxTest(harness.E2ETestCase):
     def setUp(self):
         super().setUp()
@@ -22,6 +29,7 @@ class AddressBoxTest(harness.E2ETestCase):
         self.server.pages["/held.html"] = HELD
         self.server.pages["/to-held.html"] = TO_HELD
         self.server.pages["/to-slow.html"] = TO_SLOW
+        self.server.pages[CHINESE_PATH] = harness.html_page("搜索")
 
     def box_text(self, program, after=None, **fields):
         return program.log.wait("address-box", after=after, **fields)
@@ -106,3 +114,24 @@ class AddressBoxTest(harness.E2ETestCase):
                 self.focus_page()
                 self.keys("alt+v", "a")
                 hidden = program.log.wait("address-bar", shown=0, after=shown)
+
+    def test_a_chinese_address_shows_in_chinese_and_loads_the_same_page_again(self):
+        encoded = self.server.url(CHINESE_PATH + CHINESE_QUERY)
+        read = self.server.url(CHINESE_READ)
+        program = self.open_on(CHINESE_PATH + CHINESE_QUERY)
+        # The page's address is the engine's; the box shows it as people read it.
+        self.assertEqual(program.log.find("address-text", page=1)[-1]["url"], encoded)
+        self.assertEqual(program.log.find("address-box")[-1]["text"], read)
+        self.x.screenshot("chinese-address")
+        # What the user copies is what the box shows.
+        self.assertEqual(self.address_text(), read)
+
+        # Put back in the box and entered, it loads the same address.
+        served = len(self.server.requests(CHINESE_PATH + CHINESE_QUERY))
+        shown = program.log.find("address-box")[-1]
+        self.keys("ctrl+l", "Delete", "ctrl+v", "Return")
+        asked = program.log.wait("before-navigate", page=1, after=shown)
+        self.assertEqual(asked["url"], encoded)
+        program.log.wait("document-complete", page=1, url=encoded, after=asked)
+        self.assertEqual(len(self.server.requests(CHINESE_PATH + CHINESE_QUERY)), served + 1)
+        self.assertEqual(program.log.find("address-box")[-1]["text"], read)

@@ -2,6 +2,7 @@
 in Chinese, the engine's own words only as a detail, read off the page through the clipboard."""
 
 import socket
+import subprocess
 import threading
 
 import harness
@@ -30,8 +31,48 @@ class ClosingServer:
         self.sock.close()
 
 
+LOAD_FAILED_TITLE = "无法显示此网页"
+RESTRICTED_PORT = "为安全起见，不允许访问此端口。"
+
+
 @commands.drives_the_window("read_clipboard", "clipboard", "copy_until")
 class ErrorPagesTest(harness.E2ETestCase):
+
+    def page_lines(self, wanted):
+        """The text of the page shown, once it holds wanted, through select-all and copy."""
+        self.click_at(commands.centre(self.page_area()))
+        text = self.copy_until(lambda: self.keys("ctrl+a", "ctrl+c"),
+                               lambda t: wanted in t, "the error page's text")
+        return [line for line in text.splitlines() if line]
+
+    def test_an_address_on_a_port_the_engine_refuses_is_told_at_that_address(self):
+        program = self.open_on("/a.html")
+        cases = [
+            # (how the address comes, the address)
+            ("typed", "http://127.0.0.1:1/"),
+            ("typed", "http://127.0.0.1:6000/x.html?q=1"),
+            ("handed over", "http://localhost:10080/"),
+        ]
+        for index, (how, url) in enumerate(cases):
+            with self.subTest(how=how, url=url):
+                asked = program.log.find("before-navigate")[-1]
+                if how == "typed":
+                    self.keys("ctrl+l")
+                    self.type_text(url)
+                    self.keys("Return")
+                else:
+                    subprocess.run([self.binary, url], env=self.x.env, check=True,
+                                   stdin=subprocess.DEVNULL, timeout=harness.DEFAULT_TIMEOUT)
+                page = program.log.wait("before-navigate", url=url, after=asked)["page"]
+                program.log.wait("title-change", page=page, title=LOAD_FAILED_TITLE, after=asked)
+                program.log.wait("address-box", text=url, after=asked)
+                self.x.wait_for_window_name(lambda name: name.startswith(LOAD_FAILED_TITLE),
+                                            watch=program.check_running)
+                lines = self.page_lines(RESTRICTED_PORT)
+                self.x.screenshot(f"restricted-port-{index}")
+                self.assertEqual(lines[lines.index(url) + 1], RESTRICTED_PORT, lines)
+                # Where the page stands, not the engine's empty document.
+                self.assertEqual(program.log.find("address-text", page=page)[-1]["url"], url)
 
     def test_a_connection_that_ends_unanswered_is_told_in_chinese(self):
         closing = ClosingServer()

@@ -191,6 +191,12 @@ TEST_F(AddressCompleterTest, PickingASuggestionLoadsIt) {
     EXPECT_EQ(box->GetValue(), "http://other.test/");
 }
 
+TEST_F(AddressCompleterTest, SuggestsAddressesAsPeopleReadThem) {
+    history->AddVisit("http://127.0.0.1/%E6%90%9C%E7%B4%A2?q=%E4%B8%AD%20x", "搜索");
+    box->SetValue("127.0");
+    EXPECT_EQ(Suggested(), UrlList{"http://127.0.0.1/搜索?q=中%20x"});
+}
+
 // Typing on the keyboard into the focused box, with the popup open at the end.
 class TypingTest : public AddressCompleterTest {
   protected:
