@@ -268,6 +268,7 @@ std::string EngineView::Uri() const {
 
 void EngineView::Load(const std::string& url) {
     share.Loading(url);
+    restrictedLoadAsked = IsOnRestrictedPort(url);
     webkit_web_view_load_uri(View(), url.c_str());
 }
 
@@ -328,10 +329,13 @@ gboolean EngineView::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decisi
         return TRUE;
     }
     self->endedEmpty = false;
+    const bool restricted =
+        std::exchange(self->restrictedLoadAsked, false) && IsOnRestrictedPort(url);
     if (self->BeforeNavigate(url)) {
         webkit_policy_decision_ignore(decision);
-    } else if (IsOnRestrictedPort(url)) {
-        // The engine would show an empty document at about:blank and tell nobody why.
+    } else if (restricted) {
+        // The engine would show an empty document at about:blank and tell nobody why. A
+        // frame on such a port just stays empty, as the engine leaves it.
         webkit_policy_decision_ignore(decision);
         self->ShowRestrictedPort(url);
     } else {

@@ -151,6 +151,9 @@ class EngineView {
     // The last load ended without showing anything: the engine's address may still be where
     // that load went, so the document's own is the address.
     bool endedEmpty = false;
+    // The program has just asked for an address on a port the engine refuses; the next
+    // decision is the page's own, not one of its frames'.
+    bool restrictedLoadAsked = false;
     std::optional<bool> canGoBack;
     std::optional<bool> canGoForward;
     std::string status;

@@ -74,6 +74,19 @@ class ErrorPagesTest(harness.E2ETestCase):
                 # Where the page stands, not the engine's empty document.
                 self.assertEqual(program.log.find("address-text", page=page)[-1]["url"], url)
 
+    def test_a_frame_on_a_refused_port_leaves_its_page_alone(self):
+        # Only the page's own address is told: a frame the engine refuses stays empty inside it.
+        self.server.pages["/framed.html"] = harness.html_page(
+            "Framed", "<iframe src='http://127.0.0.1:1/'></iframe>"
+            "<script>setTimeout(() => document.title = 'Framed done', 300)</script>")
+        program = self.open_on("/framed.html")
+        program.log.wait("title-change", page=1, title="Framed done")
+        program.log.wait("document-complete", page=1)
+        self.assertEqual([e["title"] for e in program.log.find("title-change", page=1)
+                          if e["title"] == LOAD_FAILED_TITLE], [])
+        self.assertEqual(program.log.find("address-text", page=1)[-1]["url"],
+                         self.server.url("/framed.html"))
+
     def test_a_connection_that_ends_unanswered_is_told_in_chinese(self):
         closing = ClosingServer()
         self.addCleanup(closing.close)
