@@ -44,6 +44,12 @@ DownloadsWindow::DownloadsWindow(wxWindow* parent, browser::DownloadList& list)
     rowSizer = new wxBoxSizer(wxVERTICAL);
     rows->SetSizer(rowSizer);
     rows->SetScrollRate(0, 10);
+    rows->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        if (presenting) {
+            CallAfter([this] { BringNewestIntoView(); });
+        }
+    });
     // The window belongs to its main window and comes back from the menu.
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
         if (event.CanVeto()) {
@@ -68,22 +74,35 @@ void DownloadsWindow::Present() {
     Show();
     Raise();
     // A hidden window keeps no scroll position: the newest row is brought into view, and
-    // where it is reported, once the window is laid out.
-    CallAfter([this] {
-        ScrollToNewest();
-        const auto found = shown.find(newest);
-        const wxRect area(wxPoint(0, 0), rows->GetClientSize());
-        const wxRect name = found != shown.end() ? found->second.name->GetRect() : wxRect();
-        const wxRect folder = found != shown.end() ? found->second.folder->GetRect() : wxRect();
-        platform::DiagLog::Write("downloads-window", {},
-                                 {{"rows", static_cast<int>(shown.size())},
-                                  {"newest", newest},
-                                  {"newest_top", name.GetTop()},
-                                  {"newest_bottom", folder.GetBottom()},
-                                  {"buttons_right", folder.GetRight()},
-                                  {"width", area.GetWidth()},
-                                  {"height", area.GetHeight()}});
-    });
+    // where it is reported, once the window is laid out at its size.
+    presenting = true;
+    CallAfter([this] { BringNewestIntoView(); });
+}
+
+void DownloadsWindow::BringNewestIntoView() {
+    const auto found = shown.find(newest);
+    const wxRect area(wxPoint(0, 0), rows->GetClientSize());
+    if (!presenting || found == shown.end()) {
+        return;
+    }
+    // Until the window manager has given the window its size the rows have none to scroll
+    // in; the size's arrival brings this back.
+    if (area.GetHeight() <
+        found->second.folder->GetRect().GetBottom() - found->second.name->GetRect().GetTop()) {
+        return;
+    }
+    presenting = false;
+    ScrollToNewest();
+    const wxRect name = found->second.name->GetRect();
+    const wxRect folder = found->second.folder->GetRect();
+    platform::DiagLog::Write("downloads-window", {},
+                             {{"rows", static_cast<int>(shown.size())},
+                              {"newest", newest},
+                              {"newest_top", name.GetTop()},
+                              {"newest_bottom", folder.GetBottom()},
+                              {"buttons_right", folder.GetRight()},
+                              {"width", area.GetWidth()},
+                              {"height", area.GetHeight()}});
 }
 
 void DownloadsWindow::OnChange(int id) {

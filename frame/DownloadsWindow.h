@@ -40,6 +40,8 @@ class DownloadsWindow : public wxFrame {
     Row& AddRow(int id);
     // Brings the newest row into view.
     void ScrollToNewest();
+    // Once the shown window has its size: the newest row in view, and where it is.
+    void BringNewestIntoView();
     void ShowItem(Row& row, const browser::DownloadItem& item);
     void Open(int id, bool folder) const;
 
@@ -49,4 +51,6 @@ class DownloadsWindow : public wxFrame {
     wxBoxSizer* rowSizer = nullptr;
     std::map<int, Row> shown;
     int newest = 0;
+    // Shown, and the newest row not yet brought into view at the window's size.
+    bool presenting = false;
 };
