@@ -53,12 +53,12 @@ class BeforeUnloadTest(harness.E2ETestCase):
         return asked
 
     def answer(self, program, key, after):
-        """Answers the open question with a key, retried until the page's answer is logged:
-        the engine's question takes the keyboard once it is drawn."""
+        """Answers the open question with a key (or a callable that answers it), retried until
+        the page's answer is logged: the engine's question takes the keyboard once it is drawn."""
         def answered():
             found = program.log.find("close-answer", page=1, after=after)
             if not found:
-                self.keys(key)
+                key() if callable(key) else self.keys(key)
             return found
         return harness.wait_for(answered, what=f"the answer given with {key}", interval=0.5)[0]
 
@@ -147,3 +147,43 @@ class BeforeUnloadTest(harness.E2ETestCase):
         program.log.wait("tab-added", page=2, after=start)
         self.assertEqual(program.log.find("close-answer", page=1)[0]["answer"], "leave")
         self.assertEqual(program.log.find("close-question"), [])
+
+    def stay(self):
+        """Presses the question's "留在页面" button, left of the middle below it: while the reload
+        waits, Esc stops it in the window before the question sees it."""
+        x, y = commands.centre(self.page_area())
+        self.click_at((x - 45, y + 57))
+
+    def navigation_question(self, program, after):
+        """Reloads the page, whose own question whether to leave it then shows."""
+        self.keys("F5")
+        return program.log.wait("leave-question", url=self.server.url("/guarded.html"),
+                                after=after)
+
+    def test_closing_the_tab_while_a_navigation_asks_waits_for_the_user(self):
+        program = self.typed_into("/guarded.html")
+        start = program.log.find("title-change", title="value:abc")[-1]
+        shown = self.navigation_question(program, start)
+
+        # The close shows the question that is open and takes the user's answer to it.
+        self.keys("ctrl+w")
+        asked = self.question(program, shown)
+        self.assertEqual(self.answer(program, self.stay, asked)["answer"], "stay")
+        self.assertEqual([e["page"] for e in program.log.find("page-created")], [1])
+        self.type_text("d")
+        program.log.wait("title-change", page=1, title="value:abcd", after=asked)
+
+    def test_closing_the_window_while_a_navigation_asks_keeps_it_and_its_session(self):
+        program = self.typed_into("/guarded.html")
+        url = self.server.url("/guarded.html")
+        harness.wait_for(lambda: url in self.stored_text(), what="the page in the session file")
+        start = program.log.find("title-change", title="value:abc")[-1]
+        shown = self.navigation_question(program, start)
+
+        self.keys("alt+F4")
+        asked = self.question(program, shown)
+        self.assertEqual(self.answer(program, self.stay, asked)["answer"], "stay")
+        self.assertTrue(program.alive())
+        self.assertEqual(len(self.session_files()), 1)
+        self.type_text("d")
+        program.log.wait("title-change", page=1, title="value:abcd", after=asked)

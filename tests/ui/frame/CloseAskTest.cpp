@@ -141,6 +141,23 @@ TEST_F(CloseAskTest, TheWindowStaysWithAllItsPagesWhileOneStays) {
     EXPECT_TRUE(closed);
 }
 
+TEST_F(CloseAskTest, ACloseWhileANavigationAsksKeepsThePageWhateverTheAnswer) {
+    MakeFrame();
+    OpenPagesUntil(2);
+    const std::vector<long long> before = Serials();
+    FakeBrowserControl& asking = Control(1);
+    asking.AskToLeaveForNavigation();
+
+    Command(res::ID_CLOSE_PAGE);
+    Settle();
+    // Leaving was the navigation's answer: the tab stays, and a later close is asked anew.
+    ASSERT_TRUE(asking.AnswerCloseQuestion(true));
+    Settle();
+    EXPECT_EQ(Serials(), before);
+    Command(res::ID_CLOSE_PAGE);
+    ASSERT_TRUE(testsupport::PumpUntil([this] { return Pages().GetPageCount() == 1; }));
+}
+
 TEST_F(CloseAskTest, AnEndTheSystemForcesAsksNoPage) {
     MakeFrame();
     OpenPagesUntil(2);
