@@ -141,9 +141,12 @@ void CMainFrame::PageCloseAnswered(CIEView& page, bool mayClose) {
 }
 
 void CMainFrame::PageAsksToStay(CIEView& page) {
-    // The question shows in the page: its tab comes to the front.
+    // The question shows in the page: its tab, and the window from the tray or the taskbar,
+    // come to the front.
     if (const int index = IndexOfPage(page.GetSerial()); index >= 0) {
         SelectPage(index);
+        ShowWindow();
+        Raise();
     }
 }
 

@@ -7,6 +7,7 @@ import os
 
 import harness
 import test_commands as commands
+import test_tray
 
 # A form that asks the user to stay while its field holds text; the page's title names what
 # the field holds after each change.
@@ -31,6 +32,12 @@ PLAIN_FORM = harness.html_page(
 
 @commands.drives_the_window()
 class BeforeUnloadTest(harness.E2ETestCase):
+    # The notification area's helpers: its icon, and the window hidden to it.
+    for name in ("client_list", "property_text", "is_mapped", "is_minimised", "active_window",
+                 "tray_icons", "minimise_to_tray", "click_icon", "wait_back_in_front"):
+        locals()[name] = getattr(test_tray.TrayTest, name)
+    del name
+
     def setUp(self):
         super().setUp()
         self.server.pages.update(commands.PAGES)
@@ -149,8 +156,9 @@ class BeforeUnloadTest(harness.E2ETestCase):
         self.assertEqual(program.log.find("close-question"), [])
 
     def stay(self):
-        """Presses the question's "留在页面" button, left of the middle below it: while the reload
-        waits, Esc stops it in the window before the question sees it."""
+        """Presses the question's "留在页面" button, left of the middle below it: while a reload
+        waits, Esc stops it in the window before the question sees it, and a question shown
+        again after another page was active does not have the keyboard."""
         x, y = commands.centre(self.page_area())
         self.click_at((x - 45, y + 57))
 
@@ -187,3 +195,41 @@ class BeforeUnloadTest(harness.E2ETestCase):
         self.assertEqual(len(self.session_files()), 1)
         self.type_text("d")
         program.log.wait("title-change", page=1, title="value:abcd", after=asked)
+
+    def test_closing_the_window_shows_the_question_of_a_page_behind(self):
+        program = self.typed_into("/guarded.html")
+        start = program.log.find("title-change", title="value:abc")[-1]
+        self.keys("ctrl+w")
+        asked = self.question(program, start)
+        self.keys("ctrl+t")
+        behind = program.log.wait("page-activated", page=2, after=asked)
+
+        # The window's close waits on the question: the page that asks comes to the front.
+        self.keys("alt+F4")
+        program.log.wait("page-activated", page=1, after=behind)
+        again = self.question(program, behind)
+        self.assertEqual(self.answer(program, self.stay, again)["answer"], "stay")
+        self.assertTrue(program.alive())
+        self.assertEqual([e["page"] for e in program.log.find("page-created")], [1, 2])
+
+    def test_exit_from_the_tray_shows_the_window_whose_page_asks(self):
+        self.tray = self.x.start_notification_area()
+        program = self.typed_into("/guarded.html")
+        program.log.wait("tray-icon", embedded=1)
+        icon = harness.wait_for(self.tray_icons, what="the icon in the notification area")[0]
+        self.minimise_to_tray(program, self.window)
+        hidden = program.log.find("minimised", to_tray=1)[-1]
+
+        # "退出(&X)", the menu's last entry, chosen once the menu takes the keyboard.
+        self.click_icon(icon, 3)
+
+        def asked_at_exit():
+            found = program.log.find("close-question", page=1, after=hidden)
+            if not found:
+                self.x.run(["xdotool", "key", "Up", "Return"])
+            return found
+        asked = harness.wait_for(asked_at_exit, what="the page's question at the exit",
+                                 interval=1)[0]
+        self.wait_back_in_front(self.window)
+        self.assertEqual(self.answer(program, "Escape", asked)["answer"], "stay")
+        self.assertTrue(program.alive())
