@@ -12,6 +12,7 @@
 #include "res/ResourceIds.h"
 
 CIEView* CMainFrame::OnOpenPage() {
+    CallOffWindowClose();
     CIEView* const page = tabs != nullptr ? tabs->Open(activeNewWindow) : nullptr;
     StoreSession(true);
     return page;
@@ -21,6 +22,7 @@ CIEView* CMainFrame::OpenInBackground(const std::string& url) {
     if (tabs == nullptr) {
         return nullptr;
     }
+    CallOffWindowClose();
     // The user asked for it to wait behind the page they are reading; like any page opened at
     // a known address it starts there, beside the pages of its site.
     CIEView* const page = OpenPageAt(url, [this] {
@@ -120,6 +122,7 @@ void CMainFrame::AskToClosePage(int index) {
         return;
     }
     if (CIEView* const page = tabs->GetPage(index)) {
+        tabCloseAsks.insert(page->GetSerial());
         page->AskToClose();
     }
 }
@@ -151,19 +154,24 @@ void CMainFrame::PageAsksToStay(CIEView& page) {
 }
 
 void CMainFrame::OnPageCloseAnswer(long long serial, bool mayClose) {
+    // The answer goes to what this page was asked for, and only that.
+    const bool forWindow = !windowCloseAsks.empty() && windowCloseAsks.front() == serial;
+    const bool forTab = tabCloseAsks.erase(serial) > 0;
     if (!mayClose) {
         // Whatever the user asked to close stays as it is.
-        windowCloseAsks.clear();
+        if (forWindow) {
+            windowCloseAsks.clear();
+        }
         closingAllPages = false;
         return;
     }
-    if (!windowCloseAsks.empty() && windowCloseAsks.front() == serial) {
+    if (forWindow) {
         windowCloseAsks.pop_front();
         AskNextPageForWindow();
         return;
     }
     const int index = IndexOfPage(serial);
-    if (index < 0) {
+    if (!forTab || index < 0) {
         return;
     }
     const bool othersRemain = tabs->GetCount() > 1;
@@ -173,6 +181,11 @@ void CMainFrame::OnPageCloseAnswer(long long serial, bool mayClose) {
     } else {
         closingAllPages = false;
     }
+}
+
+void CMainFrame::CallOffWindowClose() {
+    // A page opened while the window waits for its pages: the user goes on working in it.
+    windowCloseAsks.clear();
 }
 
 int CMainFrame::IndexOfPage(long long serial) const {

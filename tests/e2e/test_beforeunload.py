@@ -4,6 +4,7 @@ text and the window; a page that does not ask closes at once."""
 
 import glob
 import os
+import subprocess
 
 import harness
 import test_commands as commands
@@ -162,6 +163,11 @@ class BeforeUnloadTest(harness.E2ETestCase):
         x, y = commands.centre(self.page_area())
         self.click_at((x - 45, y + 57))
 
+    def leave(self):
+        """Presses the question's "离开页面" button, right of the middle below it."""
+        x, y = commands.centre(self.page_area())
+        self.click_at((x + 45, y + 57))
+
     def navigation_question(self, program, after):
         """Reloads the page, whose own question whether to leave it then shows."""
         self.keys("F5")
@@ -233,3 +239,30 @@ class BeforeUnloadTest(harness.E2ETestCase):
         self.wait_back_in_front(self.window)
         self.assertEqual(self.answer(program, "Escape", asked)["answer"], "stay")
         self.assertTrue(program.alive())
+
+    def test_a_page_handed_over_while_the_window_waits_calls_the_close_off(self):
+        program = self.typed_into("/guarded.html")
+        start = program.log.find("title-change", title="value:abc")[-1]
+        self.keys("alt+F4")
+        asked = self.question(program, start)
+
+        # A page of another site: one of this site would wait on the process that asks.
+        other = harness.PageServer(self.server.pages, host="127.0.0.2")
+        self.addCleanup(other.close)
+        handed = other.url("/a.html")
+        done = subprocess.run([self.binary, handed], env=self.x.env, stdin=subprocess.DEVNULL,
+                              capture_output=True, timeout=harness.DEFAULT_TIMEOUT)
+        self.assertEqual(done.returncode, 0, done.stderr.decode(errors="replace"))
+        program.log.wait("document-complete", page=2, url=handed, after=asked)
+        back = program.log.find("page-activated", page=2)[-1]
+        self.keys("alt+1")
+        program.log.wait("page-activated", page=1, after=back)
+        self.assertEqual(self.answer(program, self.leave, asked)["answer"], "leave")
+
+        # The window stays with both pages, and a close asks the page again.
+        left = program.log.find("close-answer", page=1, after=asked)[-1]
+        self.keys("alt+F4")
+        again = self.question(program, left)
+        self.assertEqual(self.answer(program, self.stay, again)["answer"], "stay")
+        self.assertTrue(program.alive())
+        harness.wait_for(lambda: handed in self.stored_text(), what="the handed page in the session")

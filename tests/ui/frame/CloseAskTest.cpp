@@ -158,6 +158,25 @@ TEST_F(CloseAskTest, ACloseWhileANavigationAsksKeepsThePageWhateverTheAnswer) {
     ASSERT_TRUE(testsupport::PumpUntil([this] { return Pages().GetPageCount() == 1; }));
 }
 
+TEST_F(CloseAskTest, APageOpenedWhileTheWindowWaitsCallsTheCloseOff) {
+    MakeFrame();
+    OpenPagesUntil(2);
+    WatchDestruction();
+    FakeBrowserControl& asking = Control(0);
+    asking.SetCloseReply(FakeBrowserControl::CloseReply::Ask);
+
+    EXPECT_FALSE(frame->Close());
+    ASSERT_TRUE(Asking(asking));
+    Command(res::ID_NEW_WINDOW);
+    const std::vector<long long> opened = Serials();
+    ASSERT_EQ(opened.size(), 3U);
+    // The page's leave answered a close that was called off: nothing goes.
+    ASSERT_TRUE(asking.AnswerCloseQuestion(true));
+    Settle();
+    EXPECT_FALSE(WindowCloses());
+    EXPECT_EQ(Serials(), opened);
+}
+
 TEST_F(CloseAskTest, AnEndTheSystemForcesAsksNoPage) {
     MakeFrame();
     OpenPagesUntil(2);
