@@ -47,6 +47,7 @@ void CMainFrame::DropEmptyPage(CIEView& page) {
                 shown != nullptr && shown->GetSerial() == serial) {
                 tabs->Close(index);
                 StoreSession(true);
+                PageClosed(serial);
                 return;
             }
         }
@@ -104,11 +105,14 @@ bool CMainFrame::CloseCurrentPage() {
         return false;
     }
     // Closing the only page counts too, though a blank one takes its place.
-    if (const CIEView* const page = tabs->GetActivePage()) {
+    const CIEView* const page = tabs->GetActivePage();
+    const long long serial = page != nullptr ? page->GetSerial() : 0;
+    if (page != nullptr) {
         RememberClosedPage(*page);
     }
     const bool othersRemain = tabs->CloseCurrent();
     StoreSession(true);
+    PageClosed(serial);
     return othersRemain;
 }
 
@@ -134,7 +138,12 @@ void CMainFrame::AskToCloseCurrentPage() {
 }
 
 void CMainFrame::AskToCloseAllPages() {
-    closingAllPages = true;
+    if (tabs == nullptr) {
+        return;
+    }
+    if (const CIEView* const page = tabs->GetActivePage()) {
+        closeAllAsks = page->GetSerial();
+    }
     AskToCloseCurrentPage();
 }
 
@@ -157,12 +166,15 @@ void CMainFrame::OnPageCloseAnswer(long long serial, bool mayClose) {
     // The answer goes to what this page was asked for, and only that.
     const bool forWindow = !windowCloseAsks.empty() && windowCloseAsks.front() == serial;
     const bool forTab = tabCloseAsks.erase(serial) > 0;
+    const bool forAll = closeAllAsks == serial;
+    if (forAll) {
+        closeAllAsks = 0;
+    }
     if (!mayClose) {
         // Whatever the user asked to close stays as it is.
         if (forWindow) {
             windowCloseAsks.clear();
         }
-        closingAllPages = false;
         return;
     }
     if (forWindow) {
@@ -176,10 +188,23 @@ void CMainFrame::OnPageCloseAnswer(long long serial, bool mayClose) {
     }
     const bool othersRemain = tabs->GetCount() > 1;
     ClosePageAt(index);
-    if (closingAllPages && othersRemain) {
-        AskToCloseCurrentPage();
-    } else {
-        closingAllPages = false;
+    if (forAll && othersRemain) {
+        AskToCloseAllPages();
+    }
+}
+
+void CMainFrame::PageClosed(long long serial) {
+    // A page that went without answering cannot hold up what it was asked for.
+    tabCloseAsks.erase(serial);
+    if (closeAllAsks == serial) {
+        closeAllAsks = 0;
+        if (tabs->GetCount() > 1) {
+            AskToCloseAllPages();
+        }
+    }
+    if (!windowCloseAsks.empty() && windowCloseAsks.front() == serial) {
+        windowCloseAsks.pop_front();
+        AskNextPageForWindow();
     }
 }
 
@@ -202,11 +227,14 @@ int CMainFrame::IndexOfPage(long long serial) const {
 }
 
 void CMainFrame::ClosePageAt(int index) {
-    if (const CIEView* const page = tabs->GetPage(index)) {
+    const CIEView* const page = tabs->GetPage(index);
+    const long long serial = page != nullptr ? page->GetSerial() : 0;
+    if (page != nullptr) {
         RememberClosedPage(*page);
     }
     tabs->Close(index);
     StoreSession(true);
+    PageClosed(serial);
 }
 
 bool CMainFrame::PagesAgreeToCloseWindow() {
@@ -215,7 +243,7 @@ bool CMainFrame::PagesAgreeToCloseWindow() {
     }
     // Asked again, the window starts over: the earlier answers may be stale.
     windowCloseAsks.clear();
-    closingAllPages = false;
+    closeAllAsks = 0;
     for (int index = 0; index < tabs->GetCount(); ++index) {
         if (const CIEView* const page = tabs->GetPage(index)) {
             windowCloseAsks.push_back(page->GetSerial());
