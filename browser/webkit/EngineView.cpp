@@ -765,7 +765,12 @@ void EngineView::WatchLeaveQuestion() {
     // close through.
     webkit_web_view_evaluate_javascript(View(), "0", -1, kOwnScriptWorld, nullptr,
                                         cancellable.get(), &ScriptAnswered,
-                                        Pass<ReadyDone>([this](bool) {
+                                        Pass<ReadyDone>([this, question = ++leaveQuestions](bool) {
+                                            // Not when a close was agreed to meanwhile, nor for
+                                            // a later question.
+                                            if (!leaveQuestion || question != leaveQuestions) {
+                                                return;
+                                            }
                                             leaveQuestion = false;
                                             if (closeAsked) {
                                                 AnswerClose(false);

@@ -175,7 +175,8 @@ class EngineView {
     // whether to leave it is open, for that close or for a navigation.
     bool closeAsked = false;
     bool leaveQuestion = false;
-    unsigned closeRequests = 0;  // tells the wait of the current request from earlier ones
+    unsigned leaveQuestions = 0;  // tells the watch of the open question from earlier ones
+    unsigned closeRequests = 0;   // tells the wait of the current request from earlier ones
 };
 
 }  // namespace browser
