@@ -171,8 +171,10 @@ class CloseFacet {
   public:
     virtual ~CloseFacet() = default;
     // The document's handlers run, and may ask the user; OnCloseAnswered follows. A page that
-    // cannot answer (no web process, or one that does not respond in time) agrees. Asked again
-    // while its question is open, the page asks nothing more.
+    // cannot answer (no web process, or one that does not respond in time) agrees. Asked while
+    // the document's question whether to leave it is open, for a close or for a navigation,
+    // the page asks nothing more but reports OnCloseQuestion again; the close then waits for
+    // that answer, and a navigation's question lets no close through (it answers stay).
     virtual void RequestClose() = 0;
 };
 

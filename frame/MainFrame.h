@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -222,6 +223,9 @@ class CMainFrame : public wxFrame, public PageHost, public platform::RendezvousH
     void OnPageCloseAnswer(long long serial, bool mayClose);
     int IndexOfPage(long long serial) const;
     void ClosePageAt(int index);
+    // Whatever waited on a page's answer goes on without it once the page has gone.
+    void PageClosed(long long serial);
+    void CallOffWindowClose();
     // Starts asking the pages in turn whether the window may close; true once they all did.
     bool PagesAgreeToCloseWindow();
     void AskNextPageForWindow();
@@ -288,9 +292,11 @@ class CMainFrame : public wxFrame, public PageHost, public platform::RendezvousH
     std::size_t downloadsRunning = 0;
     std::string messageText;
 
-    // Pages still to agree before the window may close, the one asked now first.
+    // Pages still to agree before the window may close, the one asked now first; pages asked
+    // to close their tab; the page "close all" asks now (0: none).
     std::deque<long long> windowCloseAsks;
-    bool closingAllPages = false;
+    std::set<long long> tabCloseAsks;
+    long long closeAllAsks = 0;
     bool pagesAgreedToClose = false;
 
     struct ResubmitQuestion {

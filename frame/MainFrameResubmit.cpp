@@ -43,6 +43,12 @@ bool CMainFrame::MayAskResubmit() const {
 }
 
 bool CMainFrame::AskResubmit(long long page) {
+    // A page closed while its question waited sends nothing; the one that asks is shown.
+    const int index = IndexOfPage(page);
+    if (index < 0) {
+        return false;
+    }
+    SelectPage(index);
     wxMessageDialog dialog(this, wxString::FromUTF8(kResubmitText),
                            wxString::FromUTF8(kResubmitTitle),
                            wxYES_NO | wxNO_DEFAULT | wxICON_WARNING);

@@ -94,6 +94,7 @@ void CMainFrame::ReopenClosedPage() {
     if (!page || tabs == nullptr) {
         return;
     }
+    CallOffWindowClose();
     OpenPageWithHistory(page->url, page->history, [this] { return tabs->Open(true); });
     StoreSession(true);
 }

@@ -12,6 +12,7 @@
 #include "res/ResourceIds.h"
 
 CIEView* CMainFrame::OnOpenPage() {
+    CallOffWindowClose();
     CIEView* const page = tabs != nullptr ? tabs->Open(activeNewWindow) : nullptr;
     StoreSession(true);
     return page;
@@ -21,6 +22,7 @@ CIEView* CMainFrame::OpenInBackground(const std::string& url) {
     if (tabs == nullptr) {
         return nullptr;
     }
+    CallOffWindowClose();
     // The user asked for it to wait behind the page they are reading; like any page opened at
     // a known address it starts there, beside the pages of its site.
     CIEView* const page = OpenPageAt(url, [this] {
@@ -45,6 +47,7 @@ void CMainFrame::DropEmptyPage(CIEView& page) {
                 shown != nullptr && shown->GetSerial() == serial) {
                 tabs->Close(index);
                 StoreSession(true);
+                PageClosed(serial);
                 return;
             }
         }
@@ -102,11 +105,14 @@ bool CMainFrame::CloseCurrentPage() {
         return false;
     }
     // Closing the only page counts too, though a blank one takes its place.
-    if (const CIEView* const page = tabs->GetActivePage()) {
+    const CIEView* const page = tabs->GetActivePage();
+    const long long serial = page != nullptr ? page->GetSerial() : 0;
+    if (page != nullptr) {
         RememberClosedPage(*page);
     }
     const bool othersRemain = tabs->CloseCurrent();
     StoreSession(true);
+    PageClosed(serial);
     return othersRemain;
 }
 
@@ -120,6 +126,7 @@ void CMainFrame::AskToClosePage(int index) {
         return;
     }
     if (CIEView* const page = tabs->GetPage(index)) {
+        tabCloseAsks.insert(page->GetSerial());
         page->AskToClose();
     }
 }
@@ -131,7 +138,12 @@ void CMainFrame::AskToCloseCurrentPage() {
 }
 
 void CMainFrame::AskToCloseAllPages() {
-    closingAllPages = true;
+    if (tabs == nullptr) {
+        return;
+    }
+    if (const CIEView* const page = tabs->GetActivePage()) {
+        closeAllAsks = page->GetSerial();
+    }
     AskToCloseCurrentPage();
 }
 
@@ -141,35 +153,64 @@ void CMainFrame::PageCloseAnswered(CIEView& page, bool mayClose) {
 }
 
 void CMainFrame::PageAsksToStay(CIEView& page) {
-    // The question shows in the page: its tab comes to the front.
+    // The question shows in the page: its tab, and the window from the tray or the taskbar,
+    // come to the front.
     if (const int index = IndexOfPage(page.GetSerial()); index >= 0) {
         SelectPage(index);
+        ShowWindow();
+        Raise();
     }
 }
 
 void CMainFrame::OnPageCloseAnswer(long long serial, bool mayClose) {
+    // The answer goes to what this page was asked for, and only that.
+    const bool forWindow = !windowCloseAsks.empty() && windowCloseAsks.front() == serial;
+    const bool forTab = tabCloseAsks.erase(serial) > 0;
+    const bool forAll = closeAllAsks == serial;
+    if (forAll) {
+        closeAllAsks = 0;
+    }
     if (!mayClose) {
         // Whatever the user asked to close stays as it is.
-        windowCloseAsks.clear();
-        closingAllPages = false;
+        if (forWindow) {
+            windowCloseAsks.clear();
+        }
         return;
     }
-    if (!windowCloseAsks.empty() && windowCloseAsks.front() == serial) {
+    if (forWindow) {
         windowCloseAsks.pop_front();
         AskNextPageForWindow();
         return;
     }
     const int index = IndexOfPage(serial);
-    if (index < 0) {
+    if (!forTab || index < 0) {
         return;
     }
     const bool othersRemain = tabs->GetCount() > 1;
     ClosePageAt(index);
-    if (closingAllPages && othersRemain) {
-        AskToCloseCurrentPage();
-    } else {
-        closingAllPages = false;
+    if (forAll && othersRemain) {
+        AskToCloseAllPages();
     }
+}
+
+void CMainFrame::PageClosed(long long serial) {
+    // A page that went without answering cannot hold up what it was asked for.
+    tabCloseAsks.erase(serial);
+    if (closeAllAsks == serial) {
+        closeAllAsks = 0;
+        if (tabs->GetCount() > 1) {
+            AskToCloseAllPages();
+        }
+    }
+    if (!windowCloseAsks.empty() && windowCloseAsks.front() == serial) {
+        windowCloseAsks.pop_front();
+        AskNextPageForWindow();
+    }
+}
+
+void CMainFrame::CallOffWindowClose() {
+    // A page opened while the window waits for its pages: the user goes on working in it.
+    windowCloseAsks.clear();
 }
 
 int CMainFrame::IndexOfPage(long long serial) const {
@@ -186,11 +227,14 @@ int CMainFrame::IndexOfPage(long long serial) const {
 }
 
 void CMainFrame::ClosePageAt(int index) {
-    if (const CIEView* const page = tabs->GetPage(index)) {
+    const CIEView* const page = tabs->GetPage(index);
+    const long long serial = page != nullptr ? page->GetSerial() : 0;
+    if (page != nullptr) {
         RememberClosedPage(*page);
     }
     tabs->Close(index);
     StoreSession(true);
+    PageClosed(serial);
 }
 
 bool CMainFrame::PagesAgreeToCloseWindow() {
@@ -199,7 +243,7 @@ bool CMainFrame::PagesAgreeToCloseWindow() {
     }
     // Asked again, the window starts over: the earlier answers may be stale.
     windowCloseAsks.clear();
-    closingAllPages = false;
+    closeAllAsks = 0;
     for (int index = 0; index < tabs->GetCount(); ++index) {
         if (const CIEView* const page = tabs->GetPage(index)) {
             windowCloseAsks.push_back(page->GetSerial());

@@ -312,21 +312,33 @@ void FakeBrowserControl::FireLoadBecameDownload() {
 void FakeBrowserControl::RequestClose() {
     calls.emplace_back("RequestClose");
     if (closeQuestionOpen) {
+        closeAsked = true;
+        PostCloseEvent([](BrowserEvents& sink) { sink.OnCloseQuestion(); });
         return;
     }
     if (closeReply == CloseReply::Agree) {
         PostCloseEvent([](BrowserEvents& sink) { sink.OnCloseAnswered(true); });
         return;
     }
+    closeAsked = true;
     closeQuestionOpen = true;
     PostCloseEvent([](BrowserEvents& sink) { sink.OnCloseQuestion(); });
+}
+
+void FakeBrowserControl::AskToLeaveForNavigation() {
+    closeQuestionOpen = true;
+    questionForNavigation = true;
 }
 
 bool FakeBrowserControl::AnswerCloseQuestion(bool leave) {
     if (!std::exchange(closeQuestionOpen, false)) {
         return false;
     }
-    PostCloseEvent([leave](BrowserEvents& sink) { sink.OnCloseAnswered(leave); });
+    const bool forNavigation = std::exchange(questionForNavigation, false);
+    const bool mayClose = leave && !forNavigation;
+    if (std::exchange(closeAsked, false)) {
+        PostCloseEvent([mayClose](BrowserEvents& sink) { sink.OnCloseAnswered(mayClose); });
+    }
     return true;
 }
 

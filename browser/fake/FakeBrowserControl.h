@@ -123,6 +123,9 @@ class FakeBrowserControl : public BrowserControl {
     // The user leaves the page or stays on it; false when no question is open.
     bool AnswerCloseQuestion(bool leave);
     bool IsAskingToStay() const { return closeQuestionOpen; }
+    // The document asks the user whether to leave it for a navigation; the user's answer
+    // goes through AnswerCloseQuestion, and a close asked for meanwhile is answered stay.
+    void AskToLeaveForNavigation();
 
     // The engine would send a form's data for url again: the page is asked, and the answer is
     // written down ("Resubmit resend", "Resubmit refused"); a resend loads url again.
@@ -162,6 +165,8 @@ class FakeBrowserControl : public BrowserControl {
     std::uint64_t processGroup = 0;
     CloseReply closeReply = CloseReply::Agree;
     bool closeQuestionOpen = false;
+    bool closeAsked = false;
+    bool questionForNavigation = false;
 
     std::deque<std::function<void()>> steps;
     std::function<void()> stepObserver;

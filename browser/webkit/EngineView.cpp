@@ -705,7 +705,12 @@ void EngineView::LeaveStandby(const std::string& url) {
 }
 
 void EngineView::RequestClose() {
-    if (closeQuestion) {
+    if (leaveQuestion) {
+        // The document is asking the user already, for a close or a navigation, and does
+        // nothing else until it is answered: the close waits for that answer, and the user is
+        // shown the question again.
+        closeAsked = true;
+        Deliver([](BrowserEvents& sink) { sink.OnCloseQuestion(); });
         return;
     }
     closeAsked = true;
@@ -719,7 +724,7 @@ void EngineView::RequestClose() {
         G_PRIORITY_DEFAULT, kCloseWaitSeconds,
         [](gpointer data) -> gboolean {
             const auto* const wait = static_cast<const Wait*>(data);
-            if (wait->alive.lock() && wait->view->closeAsked && !wait->view->closeQuestion &&
+            if (wait->alive.lock() && wait->view->closeAsked && !wait->view->leaveQuestion &&
                 wait->view->closeRequests == wait->request) {
                 wait->view->AnswerClose(true);
             }
@@ -739,25 +744,35 @@ void EngineView::OnClose(WebKitWebView*, EngineView* self) {
 }
 
 gboolean EngineView::OnScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, EngineView* self) {
-    if (self->closeAsked && !self->closeQuestion &&
-        webkit_script_dialog_get_dialog_type(dialog) ==
-            WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM) {
-        self->closeQuestion = true;
-        self->Deliver([](BrowserEvents& sink) { sink.OnCloseQuestion(); });
-        self->WatchCloseQuestion();
+    if (!self->leaveQuestion && webkit_script_dialog_get_dialog_type(dialog) ==
+                                    WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM) {
+        self->leaveQuestion = true;
+        if (self->closeAsked) {
+            self->Deliver([](BrowserEvents& sink) { sink.OnCloseQuestion(); });
+        } else {
+            platform::DiagLog::Write("leave-question", {{"url", self->ShownUri()}});
+        }
+        self->WatchLeaveQuestion();
     }
     // The engine shows its own question.
     return FALSE;
 }
 
-void EngineView::WatchCloseQuestion() {
+void EngineView::WatchLeaveQuestion() {
     // The document's process waits for the user's answer and does nothing else until then; it
-    // answers this only after it has answered the close, so no "close" before this means the
-    // user chose to stay.
+    // answers this only after it has answered the close, so a close still waiting now was not
+    // agreed to: the user chose to stay, or answered a navigation's question, which let no
+    // close through.
     webkit_web_view_evaluate_javascript(View(), "0", -1, kOwnScriptWorld, nullptr,
                                         cancellable.get(), &ScriptAnswered,
-                                        Pass<ReadyDone>([this](bool) {
-                                            if (closeQuestion) {
+                                        Pass<ReadyDone>([this, question = ++leaveQuestions](bool) {
+                                            // Not when a close was agreed to meanwhile, nor for
+                                            // a later question.
+                                            if (!leaveQuestion || question != leaveQuestions) {
+                                                return;
+                                            }
+                                            leaveQuestion = false;
+                                            if (closeAsked) {
                                                 AnswerClose(false);
                                             }
                                         }));
@@ -765,7 +780,7 @@ void EngineView::WatchCloseQuestion() {
 
 void EngineView::AnswerClose(bool mayClose) {
     closeAsked = false;
-    closeQuestion = false;
+    leaveQuestion = false;
     Deliver([mayClose](BrowserEvents& sink) { sink.OnCloseAnswered(mayClose); });
 }
 

@@ -129,8 +129,8 @@ class EngineView {
     void EndedWithoutDocument();
     void FindAnswered(bool found);
     void AnswerClose(bool mayClose);
-    // The document's question is open until its web process answers again.
-    void WatchCloseQuestion();
+    // The document's question whether to leave it is open until its web process answers again.
+    void WatchLeaveQuestion();
     std::string Uri() const;
 
     platform::GObjectPtr<GtkWidget> widget;
@@ -171,10 +171,12 @@ class EngineView {
     std::function<void()> onLoaded;
     std::function<void()> onStandbyEnded;
 
-    // A close the user asked for waits for the document's answer; its question is open.
+    // A close the user asked for waits for the document's answer; the document's question
+    // whether to leave it is open, for that close or for a navigation.
     bool closeAsked = false;
-    bool closeQuestion = false;
-    unsigned closeRequests = 0;  // tells the wait of the current request from earlier ones
+    bool leaveQuestion = false;
+    unsigned leaveQuestions = 0;  // tells the watch of the open question from earlier ones
+    unsigned closeRequests = 0;   // tells the wait of the current request from earlier ones
 };
 
 }  // namespace browser

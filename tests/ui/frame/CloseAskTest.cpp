@@ -141,6 +141,100 @@ TEST_F(CloseAskTest, TheWindowStaysWithAllItsPagesWhileOneStays) {
     EXPECT_TRUE(closed);
 }
 
+TEST_F(CloseAskTest, ACloseWhileANavigationAsksKeepsThePageWhateverTheAnswer) {
+    MakeFrame();
+    OpenPagesUntil(2);
+    const std::vector<long long> before = Serials();
+    FakeBrowserControl& asking = Control(1);
+    asking.AskToLeaveForNavigation();
+
+    Command(res::ID_CLOSE_PAGE);
+    Settle();
+    // Leaving was the navigation's answer: the tab stays, and a later close is asked anew.
+    ASSERT_TRUE(asking.AnswerCloseQuestion(true));
+    Settle();
+    EXPECT_EQ(Serials(), before);
+    Command(res::ID_CLOSE_PAGE);
+    ASSERT_TRUE(testsupport::PumpUntil([this] { return Pages().GetPageCount() == 1; }));
+}
+
+TEST_F(CloseAskTest, APageOpenedWhileTheWindowWaitsCallsTheCloseOff) {
+    MakeFrame();
+    OpenPagesUntil(2);
+    WatchDestruction();
+    FakeBrowserControl& asking = Control(0);
+    asking.SetCloseReply(FakeBrowserControl::CloseReply::Ask);
+
+    EXPECT_FALSE(frame->Close());
+    ASSERT_TRUE(Asking(asking));
+    Command(res::ID_NEW_WINDOW);
+    const std::vector<long long> opened = Serials();
+    ASSERT_EQ(opened.size(), 3U);
+    // The page's leave answered a close that was called off: nothing goes.
+    ASSERT_TRUE(asking.AnswerCloseQuestion(true));
+    Settle();
+    EXPECT_FALSE(WindowCloses());
+    EXPECT_EQ(Serials(), opened);
+}
+
+// A page opened for a link whose load became a download goes without answering.
+struct GoneCase {
+    const char* name;
+    bool window;  // asked by the window's close, else by closing all pages
+};
+
+class ClosePageGoneTest : public CloseAskTest, public testing::WithParamInterface<GoneCase> {
+  protected:
+    // Three pages, the last opened for a link, not yet shown, asking to stay and active.
+    FakeBrowserControl& OpenForLink() {
+        factory.Site().Add("http://a.example/", {.title = "甲"});
+        // Its load waits until it becomes a download.
+        factory.Site().Add("http://link.example/", {.hangs = true});
+        MakeFrame();
+        OpenPagesUntil(2);
+        Page(1)->NavigateTo("http://a.example/");
+        EXPECT_TRUE(SettleLoads());
+        Control(1).FireOpenInBackground("http://link.example/");
+        FakeBrowserControl& link = Control(2);
+        link.SetCloseReply(FakeBrowserControl::CloseReply::Ask);
+        ClickTab(2);
+        return link;
+    }
+};
+
+TEST_P(ClosePageGoneTest, WhatWaitedOnItGoesOn) {
+    FakeBrowserControl& link = OpenForLink();
+    WatchDestruction();
+    if (GetParam().window) {
+        Control(0).SetCloseReply(FakeBrowserControl::CloseReply::Ask);
+        EXPECT_FALSE(frame->Close());
+        ASSERT_TRUE(Asking(Control(0)));
+        ASSERT_TRUE(Control(0).AnswerCloseQuestion(true));
+    } else {
+        Command(res::ID_CLOSE_ALL_PAGES);
+    }
+    ASSERT_TRUE(Asking(link));
+    link.FireLoadBecameDownload();
+    if (GetParam().window) {
+        const bool closed = testsupport::PumpUntil([this] { return WindowCloses(); });
+        frame = nullptr;
+        EXPECT_TRUE(closed);
+        return;
+    }
+    // The other pages are asked in turn and agree.
+    EXPECT_TRUE(testsupport::PumpUntil([this] { return Pages().GetPageCount() == 1; }));
+    // Nothing of the round is left to close more than the one page asked later.
+    OpenPagesUntil(3);
+    Command(res::ID_CLOSE_PAGE);
+    Settle();
+    EXPECT_EQ(Pages().GetPageCount(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, ClosePageGoneTest,
+                         testing::Values(GoneCase{"WindowClose", true},
+                                         GoneCase{"CloseAll", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(CloseAskTest, AnEndTheSystemForcesAsksNoPage) {
     MakeFrame();
     OpenPagesUntil(2);

@@ -5,6 +5,7 @@
 #include <wx/msgdlg.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,8 @@ class UserAnswer : public wxModalDialogHook {
     ~UserAnswer() override { Unregister(); }
 
     std::vector<Question> asked;
+    // Runs as each dialog shows, to see what the window shows with it.
+    std::function<void()> seen;
 
   protected:
     int Enter(wxDialog* dialog) override {
@@ -42,6 +45,9 @@ class UserAnswer : public wxModalDialogHook {
             question.noByDefault = (message->GetMessageDialogStyle() & wxNO_DEFAULT) != 0;
         }
         asked.push_back(question);
+        if (seen) {
+            seen();
+        }
         return answer;
     }
     void Exit(wxDialog*) override {}
@@ -128,6 +134,25 @@ TEST_F(ResubmitTest, EveryPageGetsItsOwnAnswer) {
     ASSERT_TRUE(SettleLoads());
     EXPECT_EQ(Page(0)->GetTitle(), "Posted");
     EXPECT_EQ(Page(1)->GetTitle(), "Posted");
+}
+
+TEST_F(ResubmitTest, TheAskingPageIsShownWithItsQuestion) {
+    OpenPagesUntil(2);
+    UserAnswer user(wxID_NO);
+    std::vector<const CIEView*> shown;
+    user.seen = [this, &shown] { shown.push_back(frame->GetActivePage()); };
+    ControlOf(Page(0)).FireConfirmResubmit(kPosted);
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_EQ(shown, std::vector<const CIEView*>{Page(0)});
+}
+
+TEST_F(ResubmitTest, APageClosedBeforeItsQuestionIsNotAskedAbout) {
+    OpenPagesUntil(2);
+    UserAnswer user(wxID_YES);
+    ControlOf(Page(1)).FireConfirmResubmit(kPosted);
+    ASSERT_TRUE(frame->CloseCurrentPage());
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_TRUE(user.asked.empty());
 }
 
 }  // namespace
