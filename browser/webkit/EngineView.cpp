@@ -428,6 +428,9 @@ void EngineView::OnLoadChanged(WebKitWebView*, WebKitLoadEvent loadEvent, Engine
             ++self->documents;
             self->hasDocument = true;
             self->entryShown = true;
+            // A link the pointer was over belongs to the document that went; the engine tells
+            // of the new one's only once the pointer moves.
+            self->SetStatus("");
             self->Deliver(
                 [url = self->Uri()](BrowserEvents& sink) { sink.OnNavigateComplete2(url); });
             break;
