@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -286,6 +287,8 @@ class CMainFrame : public wxFrame, public PageHost, public platform::RendezvousH
     DownloadsWindow* downloadsWindow = nullptr;
     int downloadsToken = 0;
     std::size_t downloadsRunning = 0;
+    // The downloads the downloads window has come up for.
+    std::set<int> downloadsPresented;
     std::string messageText;
 
     // Pages still to agree before the window may close, the one asked now first.
