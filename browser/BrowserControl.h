@@ -23,10 +23,14 @@ class BrowserEvents {
     virtual ~BrowserEvents() = default;
     // Every navigation, inner frames included. Setting cancel stops it.
     virtual void OnBeforeNavigate2(const std::string& url, bool& cancel) = 0;
+    // A document shown at url; also the shown document moved within itself (to a fragment, a
+    // state its script pushed, back or forward between such places), which loads nothing:
+    // navigate-complete, document-complete and its title follow at once.
     virtual void OnNavigateComplete2(const std::string& url) = 0;
     virtual void OnDocumentComplete(const std::string& url) = 0;
     // Once for every document the control shows, after its navigate-complete: its title, or
-    // its address when it has none; again whenever the document changes its title.
+    // its address when it has none; again whenever the document changes its title, and after
+    // every move within it.
     virtual void OnTitleChange(const std::string& text) = 0;
     virtual void OnCommandStateChange(long command, bool enable) = 0;
     // The page sets target to the control of a page made for the new window, or leaves it

@@ -72,6 +72,9 @@ DownloadsWindow::~DownloadsWindow() {
 
 void DownloadsWindow::Present() {
     Show();
+    // Shown for the first time, the window lays itself out only once the toolkit has placed
+    // it; its rows fill it now, so the newest is brought into the view it will have.
+    Layout();
     Raise();
     // A hidden window keeps no scroll position: the newest row is brought into view, and
     // where it is reported, once the window is laid out at its size.

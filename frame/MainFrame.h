@@ -290,6 +290,8 @@ class CMainFrame : public wxFrame, public PageHost, public platform::RendezvousH
     DownloadsWindow* downloadsWindow = nullptr;
     int downloadsToken = 0;
     std::size_t downloadsRunning = 0;
+    // The downloads the downloads window has come up for.
+    std::set<int> downloadsPresented;
     std::string messageText;
 
     // Pages still to agree before the window may close, the one asked now first; pages asked

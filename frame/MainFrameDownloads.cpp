@@ -56,8 +56,10 @@ void CMainFrame::ShowDownloads() {
 void CMainFrame::OnDownloadChange(int id) {
     const browser::DownloadList& list = browser::DownloadList::Program();
     const browser::DownloadItem* const item = list.Find(id);
-    // A download is new only while it waits for its place.
-    if (item != nullptr && item->state == browser::DownloadState::kChoosing) {
+    // The window comes up once for each download that went ahead, or failed by itself; one the
+    // user declined in its own save dialog is only listed, as cancelled.
+    if (item != nullptr && item->state != browser::DownloadState::kChoosing &&
+        item->state != browser::DownloadState::kCancelled && downloadsPresented.insert(id).second) {
         ShowDownloads();
     }
     const std::size_t running = list.RunningCount();

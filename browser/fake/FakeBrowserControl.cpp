@@ -37,6 +37,10 @@ std::uint64_t NextProcessGroup() {
     return ++last;
 }
 
+std::string WithoutFragment(const std::string& url) {
+    return url.substr(0, url.find('#'));
+}
+
 }  // namespace
 
 FakeBrowserControl::FakeBrowserControl(wxWindow* parent, BrowserEvents& events,
@@ -449,7 +453,51 @@ void FakeBrowserControl::QueryCommandState() {
     }
 }
 
+void FakeBrowserControl::MoveWithinDocument(const std::string& url, LoadKind kind, int toIndex) {
+    CancelLoad();
+    location = url;
+    // The engine asks before it leaves for a place it was sent to, not before it goes back
+    // or forward between the places of one document.
+    if (kind == LoadKind::New) {
+        Post([this, url] {
+            if (FireBeforeNavigate(url)) {
+                location = shownUrl;
+                return;
+            }
+            history.resize(static_cast<std::size_t>(historyIndex + 1));
+            history.push_back(url);
+            historyIndex = static_cast<int>(history.size()) - 1;
+            MovedWithinDocument(url);
+        });
+        return;
+    }
+    Post([this, url, toIndex] {
+        historyIndex = toIndex;
+        MovedWithinDocument(url);
+    });
+}
+
+void FakeBrowserControl::MovedWithinDocument(const std::string& url) {
+    QueryCommandState();
+    shownUrl = url;
+    FireNavigateComplete(url);
+    FireDocumentComplete(url);
+    FireTitleChange(shownTitle.empty() ? url : shownTitle);
+}
+
 void FakeBrowserControl::StartLoad(const std::string& url, LoadKind kind, int toIndex) {
+    // A fragment of the shown document's address is a place in it, and back or forward the
+    // fake takes such entries for places of one document; sent again to the address it
+    // shows, the engine loads the document anew.
+    const bool toPlace =
+        kind == LoadKind::New
+            ? url.find('#') != std::string::npos
+            : kind == LoadKind::History && (url + shownUrl).find('#') != std::string::npos;
+    if (toPlace && !loading && !shownUrl.empty() && url != shownUrl &&
+        WithoutFragment(url) == WithoutFragment(shownUrl)) {
+        MoveWithinDocument(url, kind, toIndex);
+        return;
+    }
     CancelLoad();
     loading = true;
     const FakePage page = site->PageFor(url);

@@ -135,6 +135,9 @@ class FakeBrowserControl : public BrowserControl {
     enum class LoadKind { New, History, Reload, OwnPage };
 
     void StartLoad(const std::string& url, LoadKind kind, int historyIndex = -1);
+    // A load of a place in the shown document (a fragment) loads nothing: the document moves.
+    void MoveWithinDocument(const std::string& url, LoadKind kind, int historyIndex);
+    void MovedWithinDocument(const std::string& url);
     void CancelLoad();
     void Post(std::function<void()> step);
     void Schedule();

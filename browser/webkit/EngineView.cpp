@@ -182,6 +182,8 @@ EngineView::EngineView(GtkWidget* view, EngineView* related, bool openedByPage)
     g_signal_connect(object, "load-failed-with-tls-errors", G_CALLBACK(&EngineView::OnTlsFailed),
                      this);
     g_signal_connect(object, "notify::title", G_CALLBACK(&EngineView::OnTitle), this);
+    g_signal_connect(object, "notify::uri", G_CALLBACK(&EngineView::OnUri), this);
+    g_signal_connect(object, "notify::is-loading", G_CALLBACK(&EngineView::OnLoading), this);
     g_signal_connect(object, "mouse-target-changed", G_CALLBACK(&EngineView::OnMouseTarget), this);
     g_signal_connect(object, "leave-notify-event", G_CALLBACK(&EngineView::OnLeave), this);
     g_signal_connect(object, "button-press-event", G_CALLBACK(&EngineView::OnUserInput), this);
@@ -340,6 +342,7 @@ gboolean EngineView::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decisi
         self->ShowRestrictedPort(url);
     } else {
         webkit_policy_decision_use(decision);
+        self->FollowToSamePlace(url);
     }
     return TRUE;
 }
@@ -425,6 +428,9 @@ void EngineView::OnLoadChanged(WebKitWebView*, WebKitLoadEvent loadEvent, Engine
             ++self->documents;
             self->hasDocument = true;
             self->entryShown = true;
+            // A link the pointer was over belongs to the document that went; the engine tells
+            // of the new one's only once the pointer moves.
+            self->SetStatus("");
             self->Deliver(
                 [url = self->Uri()](BrowserEvents& sink) { sink.OnNavigateComplete2(url); });
             break;
@@ -478,9 +484,58 @@ void EngineView::OnTitle(WebKitWebView* view, GParamSpec*, EngineView* self) {
     }
 }
 
+void EngineView::OnUri(WebKitWebView*, GParamSpec*, EngineView* self) {
+    self->FollowWithinDocument(false);
+}
+
+void EngineView::OnLoading(WebKitWebView*, GParamSpec*, EngineView* self) {
+    // An address asked for that turned out to be a place in the shown document.
+    self->FollowWithinDocument(false);
+}
+
 void EngineView::OnHistoryChanged(WebKitBackForwardList*, WebKitBackForwardListItem*, gpointer,
                                   EngineView* self) {
     self->QueryCommandState();
+    self->FollowWithinDocument(false);
+}
+
+void EngineView::FollowToSamePlace(const std::string& url) {
+    // A move to the place the document is at already changes neither its address nor its
+    // history, and the engine tells nothing more of it.
+    if (url == Uri() && url.find('#') != std::string::npos) {
+        FollowWithinDocument(true);
+    }
+}
+
+void EngineView::FollowWithinDocument(bool evenInPlace) {
+    // A move within the shown document (to a fragment, to a state its script pushed, back or
+    // forward between such entries) loads nothing: the engine only changes its address, and
+    // its history's entry. While a load is under way or asked for, the address is that load's.
+    if (!hasDocument || webkit_web_view_is_loading(View())) {
+        return;
+    }
+    const std::string uri = Uri();
+    if (uri.empty() || (uri == documentUri && !evenInPlace)) {
+        return;
+    }
+    WebKitBackForwardListItem* const current =
+        webkit_back_forward_list_get_current_item(webkit_web_view_get_back_forward_list(View()));
+    const char* const entry =
+        current != nullptr ? webkit_back_forward_list_item_get_uri(current) : nullptr;
+    if (entry == nullptr || uri != entry) {
+        return;
+    }
+    documentUri = uri;
+    endedEmpty = false;
+    QueryCommandState();
+    Deliver([uri](BrowserEvents& sink) {
+        sink.OnNavigateComplete2(uri);
+        sink.OnDocumentComplete(uri);
+    });
+    // The page named itself after the address it set out for; it is still the same document.
+    const char* const title = webkit_web_view_get_title(View());
+    Deliver([text = title != nullptr && title[0] != '\0' ? std::string(title) : uri](
+                BrowserEvents& sink) { sink.OnTitleChange(text); });
 }
 
 void EngineView::OnMouseTarget(WebKitWebView*, WebKitHitTestResult* hit, guint, EngineView* self) {

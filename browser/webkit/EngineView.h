@@ -95,6 +95,8 @@ class EngineView {
     static gboolean OnTlsFailed(WebKitWebView*, gchar* uri, GTlsCertificate*,
                                 GTlsCertificateFlags problems, EngineView* self);
     static void OnTitle(WebKitWebView*, GParamSpec*, EngineView* self);
+    static void OnUri(WebKitWebView*, GParamSpec*, EngineView* self);
+    static void OnLoading(WebKitWebView*, GParamSpec*, EngineView* self);
     static void OnHistoryChanged(WebKitBackForwardList*, WebKitBackForwardListItem*, gpointer,
                                  EngineView* self);
     static void OnMouseTarget(WebKitWebView*, WebKitHitTestResult* hit, guint, EngineView* self);
@@ -127,6 +129,11 @@ class EngineView {
     void NameUntitledDocument();
     // A load ended without showing a document: the page hears again what it shows.
     void EndedWithoutDocument();
+    // The shown document moved to another address of its own, or (evenInPlace) was sent to the
+    // one it is at: the page hears the address, and the document's title again.
+    void FollowWithinDocument(bool evenInPlace);
+    // A navigation that went ahead to url, which may be the place the document is at.
+    void FollowToSamePlace(const std::string& url);
     void FindAnswered(bool found);
     void AnswerClose(bool mayClose);
     // The document's question whether to leave it is open until its web process answers again.

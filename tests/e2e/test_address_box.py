@@ -19,9 +19,17 @@ CHINESE_PATH = "/%E6%90%9C%E7%B4%A2"
 CHINESE_QUERY = "?q=%E4%B8%AD%E6%96%87%20x%2F1"
 CHINESE_READ = "/搜索?q=中文%20x%2F1"
 
+# A long page whose link, over the top half of the view wherever the page is scrolled to,
+# leads to a place further down in it.
+SCREENS = "<p style='height:3000px'>…</p>"
+HASH = harness.html_page(
+    "Hash", "<a href='#sec1' style='position:fixed;left:0;top:0;width:100%;height:50%;"
+    f"display:block;margin:0'>to section 1</a>{SCREENS}<h2 id='sec1'>Section 1</h2>{SCREENS}"
+    f"<h2 id='sec2'>Section 2</h2>{SCREENS}")
+
 
 @commands.drives_the_window("read_clipboard", "clipboard", "copy_until", "address_text",
-                           "click_address_box")
+                           "click_address_box", "looks_enabled", "wait_for_looks")
 class AddressBoxTest(harness.E2ETestCase):
     def setUp(self):
         super().setUp()
@@ -30,6 +38,7 @@ class AddressBoxTest(harness.E2ETestCase):
         self.server.pages["/to-held.html"] = TO_HELD
         self.server.pages["/to-slow.html"] = TO_SLOW
         self.server.pages[CHINESE_PATH] = harness.html_page("搜索")
+        self.server.pages["/hash.html"] = HASH
 
     def box_text(self, program, after=None, **fields):
         return program.log.wait("address-box", after=after, **fields)
@@ -135,3 +144,39 @@ class AddressBoxTest(harness.E2ETestCase):
         program.log.wait("document-complete", page=1, url=encoded, after=asked)
         self.assertEqual(len(self.server.requests(CHINESE_PATH + CHINESE_QUERY)), served + 1)
         self.assertEqual(program.log.find("address-box")[-1]["text"], read)
+
+    def test_moves_within_a_page_show_their_address_under_the_page_title(self):
+        program = self.open_on("/hash.html")
+        page = self.server.url("/hash.html")
+        x, y, _, h = self.page_area()
+
+        def enter(text):
+            self.keys("ctrl+l")
+            self.type_text(text)
+            self.keys("Return")
+
+        # What the user does, then the place the page is at and whether it can go back and
+        # forward from there.
+        link = (x + 40, y + h // 4)
+        steps = (
+            ("click the link", lambda: self.click_at(link), "#sec1", True, False),
+            ("back", lambda: self.keys("alt+Left"), "", False, True),
+            ("forward", lambda: self.keys("alt+Right"), "#sec1", True, False),
+            ("click the link to where the page is", lambda: self.click_at(link), "#sec1", True,
+             False),
+            ("type another place", lambda: enter(page + "#sec2"), "#sec2", True, False),
+            ("back from the typed place", lambda: self.keys("alt+Left"), "#sec1", True, True),
+        )
+        for step, act, place, back, forward in steps:
+            with self.subTest(step=step):
+                before = program.log.poll()[-1]
+                act()
+                shown = self.box_text(program, after=before, text=page + place)
+                # The page set out for an address, and is still the document named "Hash".
+                program.log.wait("window-title", after=shown, title="Hash - Tabrino")
+                self.x.wait_for_window_name(lambda name: name == "Hash - Tabrino",
+                                            watch=program.check_running)
+                self.wait_for_looks("back", back)
+                self.wait_for_looks("forward", forward)
+                self.assertEqual(program.log.find("address-box")[-1]["text"], page + place)
+        self.x.screenshot("moved-within-the-page")

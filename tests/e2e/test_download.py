@@ -4,9 +4,11 @@ leaves nothing behind."""
 
 import http.server
 import os
+import struct
 import subprocess
 import threading
 import urllib.parse
+import zlib
 
 import harness
 import test_commands as commands
@@ -19,6 +21,8 @@ LONG_NAME = "l" * 296 + ".txt"
 HUGE_NAME = "h" * 9996 + ".txt"
 BIG = bytes((i * 7 + i // 251) % 256 for i in range(5 * 1024 * 1024))
 DIALOG_TITLE = "保存下载的文件"
+# The engine's own entry of an image's menu.
+SAVE_IMAGE = "图像另存为"
 SAVE_TITLE = "另存为"
 
 # A page whose script asks the server for the next address and follows it with a script
@@ -158,6 +162,20 @@ def snapshot(folder):
 PAGE_TITLE = "Page 1 页面"
 # A link over the top half of the view.
 HALF_VIEW = "position:fixed;left:0;top:0;width:100%;height:50%;display:block;margin:0"
+
+
+def png(width, height, rgb):
+    """A PNG of one colour."""
+    def chunk(kind, data):
+        return (struct.pack(">I", len(data)) + kind + data
+                + struct.pack(">I", zlib.crc32(kind + data)))
+    rows = b"".join(b"\0" + bytes(rgb) * width for _ in range(height))
+    return (b"\x89PNG\r\n\x1a\n"
+            + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
+RED_PNG = png(16, 16, (255, 0, 0))
 
 
 class DownloadTest(harness.E2ETestCase):
@@ -448,6 +466,54 @@ class DownloadTest(harness.E2ETestCase):
     def downloads_window(self, program):
         return harness.wait_for(lambda: self.dialogs_named(program, DOWNLOADS),
                                 what="the downloads window")[0]
+
+    def test_a_download_declined_in_its_dialog_brings_up_no_window(self):
+        self.server.pages["/red.png"] = harness.Page(RED_PNG, content_type="image/png")
+        self.server.pages["/image.html"] = harness.html_page(
+            PAGE_TITLE, f"<img src='/red.png' style='{harness.FULL_VIEW}'>")
+        program = self.open_on("/image.html")
+        url = self.server.url("/red.png")
+        declined = []
+        # Every time alike, the first one too.
+        for attempt in range(2):
+            with self.subTest(attempt=attempt):
+                shown = program.log.find("context-menu")
+                self.x.run(["xdotool", "mousemove", *map(str, commands.centre(self.page_area())),
+                            "click", "3"])
+                menu = program.log.wait("context-menu", after=shown[-1] if shown else None)
+                labels = menu["labels"].split("\n")
+                row = next((i for i, label in enumerate(labels)
+                            if label.replace("_", "").startswith(SAVE_IMAGE)), None)
+                self.assertIsNotNone(row, labels)
+                self.keys(*["Down"] * (row + 1), "Return")
+                started = program.log.wait("download-started", url=url, after=menu)
+                program.log.wait("download-dialog", id=started["id"])
+
+                def cancelled():
+                    if program.log.find("download-failed", url=url, after=menu):
+                        return True
+                    for dialog in self.dialogs(program):
+                        self.x.run(["xdotool", "windowactivate", "--sync", str(dialog)],
+                                   check=False)
+                        self.x.run(["xdotool", "key", "--clearmodifiers", "Escape"],
+                                   check=False)
+                    return False
+                harness.wait_for(cancelled, what="the declined download", interval=0.3)
+                declined.append(started["id"])
+                # The page's window has the keyboard again, and nothing else came up.
+                harness.wait_for(
+                    lambda: self.x.run(["xdotool", "getactivewindow"]).strip()
+                    == str(self.window), what="the main window to be active again")
+                self.x.screenshot(f"declined-{attempt}")
+                self.assertEqual(self.dialogs_named(program, DOWNLOADS), [])
+                self.assertEqual(program.log.find("downloads-window"), [])
+        # Asked for, the window lists each declined download as cancelled.
+        self.keys("alt+v", "d")
+        self.newest_row_in_view(program, {"id": declined[-1]})
+        for download in declined:
+            row = program.log.wait("download-state", id=download, state="已取消")
+            self.assertEqual(row["name"], "red.png")
+        self.assertEqual(os.listdir(self.folder), [])
 
     def test_the_downloads_window_shows_each_new_row_and_its_name(self):
         program = self.start_driver()

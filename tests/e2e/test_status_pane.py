@@ -34,6 +34,40 @@ class StatusPaneTest(harness.E2ETestCase):
         self.move_to(x + 40, y + h * 3 // 4)
         program.log.wait("message-text", text=IDLE, after=over)
 
+    def test_a_link_of_the_document_before_goes_once_another_shows(self):
+        program = self.open_on("/a.html")
+        x, y, _, h = self.page_area()
+        link = self.server.url("/link.html")
+        self.keys("ctrl+l")
+        self.type_text(link)
+        self.keys("Return")
+        program.log.wait("document-complete", page=1, url=link)
+
+        def enter(url):
+            self.keys("ctrl+l")
+            self.type_text(url)
+            self.keys("Return")
+
+        # Another document comes from the keyboard, the pointer left where the link was.
+        ways = (
+            ("back", lambda: self.keys("alt+Left"), "/a.html", lambda: self.keys("alt+Right")),
+            ("typed address", lambda: enter(self.server.url("/a.html")), "/a.html",
+             lambda: enter(link)),
+        )
+        for way, leave, left_for, come_back in ways:
+            with self.subTest(way=way):
+                self.move_to(x + 40, y + h * 3 // 4)
+                self.move_to(x + 40, y + h // 4)
+                over = program.log.wait("message-text", text=self.server.url("/b.html"))
+                leave()
+                program.log.wait("message-text", text=IDLE, after=over)
+                shown = program.log.wait("document-complete", page=1,
+                                         url=self.server.url(left_for), after=over)
+                self.assertEqual(program.log.find("message-text")[-1]["text"], IDLE)
+                self.x.screenshot("link-gone-" + way.replace(" ", "-"))
+                come_back()
+                program.log.wait("document-complete", page=1, url=link, after=shown)
+
     def find_nothing(self, program):
         self.click_at(commands.centre(self.page_area()))
         self.keys("ctrl+f")

@@ -212,6 +212,31 @@ TEST_P(BrowserContract, BackAndForwardAvailabilityFollowsTheHistory) {
     EXPECT_EQ(control->GetLocationURL(), second);
 }
 
+TEST_P(BrowserContract, MovesWithinADocumentReportItsPlaceAndItsTitleAgain) {
+    const auto page = engine->AddPage("/long", Titled("Long"));
+    const auto place = page + "#end";
+    EventRecorder recorder;
+    const auto control = Make(recorder);
+    control->Navigate2(page);
+    ASSERT_TRUE(WaitForDocument(recorder, page, "Long"));
+    const auto step = [&](auto action, const std::string& url) {
+        recorder.log.clear();
+        action();
+        EXPECT_TRUE(WaitForDocument(recorder, url, "Long"));
+        // The page set out for an address; the document it still shows names itself again.
+        ExpectTitleAfterCommit(recorder, url, "Long");
+        EXPECT_EQ(control->GetLocationURL(), url);
+        return recorder.Only(kOrdered);
+    };
+
+    EXPECT_EQ(step([&] { control->Navigate2(place); }, place),
+              (Lines{Before(place), Back(true), Navigated(place), Completed(place)}));
+    EXPECT_EQ(step([&] { control->GoBack(); }, page),
+              (Lines{Forward(true), Back(false), Navigated(page), Completed(page)}));
+    EXPECT_EQ(step([&] { control->GoForward(); }, place),
+              (Lines{Forward(false), Back(true), Navigated(place), Completed(place)}));
+}
+
 TEST_P(BrowserContract, TextSizeLevelsReadBackAsSet) {
     EventRecorder recorder;
     const auto control = Make(recorder);

@@ -53,10 +53,16 @@ int ListenOnLoopback(int& port) {
 }
 
 // The request head, up to the blank line; empty when the peer went away first.
-std::string ReadHead(int fd) {
+// The request's head; nothing once wake is readable: the engine may open a connection ahead of
+// a load that never comes, and a stopping server does not wait for it.
+std::string ReadHead(int fd, int wake) {
     std::string head;
     std::array<char, 4096> buffer{};
     while (head.find("\r\n\r\n") == std::string::npos && head.size() < kMaxRequestHead) {
+        std::array<pollfd, 2> watched = {{{fd, POLLIN, 0}, {wake, POLLIN, 0}}};
+        if (poll(watched.data(), watched.size(), -1) < 0 || (watched[1].revents & POLLIN) != 0) {
+            return {};
+        }
         const ssize_t got = recv(fd, buffer.data(), buffer.size(), 0);
         if (got <= 0) {
             return {};
@@ -215,7 +221,7 @@ bool HttpServer::WaitToAnswer(const HttpResponse& response) {
 }
 
 void HttpServer::Serve(int fd) {
-    const std::string head = ReadHead(fd);
+    const std::string head = ReadHead(fd, wakeFds[0]);
     const std::string target = TargetOf(head);
     if (!target.empty()) {
         {
