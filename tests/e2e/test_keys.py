@@ -26,6 +26,13 @@ KEEP_FIELD = harness.html_page(
     "<script>addEventListener('input', e => { document.title = 'value:' + e.target.value; });"
     "addEventListener('keydown', e => { if (e.ctrlKey && e.key === 'z') {"
     " e.preventDefault(); document.title = 'kept:' + e.target.value; } });</script>")
+# A page whose button asks with a script's prompt and names the answer in the page's title.
+PROMPT_DEFAULT = "默认"
+ASK = harness.html_page(
+    "ask", f"<button id='ask' style='{harness.FULL_VIEW}'>ask</button>",
+    "<script>addEventListener('DOMContentLoaded', () => {"
+    " document.getElementById('ask').onclick = () => {"
+    f" document.title = 'answer:' + prompt('?', {PROMPT_DEFAULT!r}); }}; }});</script>")
 # A page whose link leads to a page that is still arriving.
 TO_SLOW = harness.html_page(
     "to slow", f"<a href='/slow.html' style='{harness.FULL_VIEW}'>slow</a>")
@@ -41,6 +48,7 @@ class KeysTest(harness.E2ETestCase):
         self.server.pages["/to-slow.html"] = TO_SLOW
         self.server.pages["/undo.html"] = UNDO_FIELD
         self.server.pages["/keep.html"] = KEEP_FIELD
+        self.server.pages["/ask.html"] = ASK
 
     def test_reload_address_and_back_keys(self):
         program = self.open_on("/a.html")
@@ -207,6 +215,34 @@ class KeysTest(harness.E2ETestCase):
         program.log.wait("title-change", page=1, title="value:abcd", after=changed)
         titles = [e["title"] for e in program.log.find("title-change", page=1)]
         self.assertNotIn("value:", titles)
+
+    def test_editing_keys_edit_the_text_of_a_script_prompt(self):
+        program = self.open_on("/ask.html")
+        text = PROMPT_DEFAULT + "abc"
+        cases = [
+            # (what is typed, one key or text at a time; the answer)
+            ([("End",), "abc", ("ctrl+a",), "xyz"], "xyz"),
+            # Cut empties the box; two pastes double what it held, a copy of all and a paste
+            # at its end double it again.
+            ([("End",), "abc", ("ctrl+a",), ("ctrl+x",), ("ctrl+v",), ("ctrl+v",), ("ctrl+a",),
+              ("ctrl+c",), ("End",), ("ctrl+v",)], text * 4),
+        ]
+        answered = None
+        for index, (steps, answer) in enumerate(cases):
+            with self.subTest(answer=answer):
+                asked = program.log.find("script-dialog")
+                self.focus_page()
+                program.log.wait("script-dialog", kind="prompt",
+                                 after=asked[-1] if asked else None)
+                for step in steps:
+                    if isinstance(step, tuple):
+                        self.keys(*step)
+                    else:
+                        self.type_text(step)
+                self.x.screenshot(f"prompt-{index}")
+                self.keys("Return")
+                answered = program.log.wait("title-change", page=1, title="answer:" + answer,
+                                            after=answered)
 
     def test_escape_stops_a_loading_page(self):
         program = self.open_on("/to-slow.html")
