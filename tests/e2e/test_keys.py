@@ -1,6 +1,8 @@
 """The keys users of every tabbed browser reach for, typed with the real keyboard while the
 page or the address box has the focus, judged by the server, the pages and the screen."""
 
+import os
+
 import harness
 import test_commands as commands
 
@@ -33,12 +35,17 @@ ASK = harness.html_page(
     "<script>addEventListener('DOMContentLoaded', () => {"
     " document.getElementById('ask').onclick = () => {"
     f" document.title = 'answer:' + prompt('?', {PROMPT_DEFAULT!r}); }}; }});</script>")
+# A tall page that names in its title whether it is scrolled to its top or further down.
+TALL = harness.html_page(
+    "top", "<div style='height:20000px'>tall</div>",
+    "<script>addEventListener('scroll', () => {"
+    " document.title = scrollY > 0 ? 'down' : 'top'; });</script>")
 # A page whose link leads to a page that is still arriving.
 TO_SLOW = harness.html_page(
     "to slow", f"<a href='/slow.html' style='{harness.FULL_VIEW}'>slow</a>")
 
 
-@commands.drives_the_window("windows_of", "open_text_size_menu", "marked_row")
+@commands.drives_the_window("windows_of", "open_text_size_menu", "marked_row", "click_address_box")
 class KeysTest(harness.E2ETestCase):
     def setUp(self):
         super().setUp()
@@ -49,6 +56,8 @@ class KeysTest(harness.E2ETestCase):
         self.server.pages["/undo.html"] = UNDO_FIELD
         self.server.pages["/keep.html"] = KEEP_FIELD
         self.server.pages["/ask.html"] = ASK
+        self.server.pages["/tall.html"] = TALL
+        self.server.pages["/tall-too.html"] = TALL
 
     def test_reload_address_and_back_keys(self):
         program = self.open_on("/a.html")
@@ -140,6 +149,50 @@ class KeysTest(harness.E2ETestCase):
         self.assertLess(smaller, medium)
         self.assertEqual(self.marked_row(self.open_text_size_menu(program)), 3)
         self.keys("Escape")
+
+    def first_tab(self, program):
+        layout = harness.wait_for(
+            lambda: [e for e in program.log.find("layout")
+                     if commands.rect(e["tabs"])[2] > 0][-1:], what="the tab strip")[-1]
+        x, y, _, h = commands.rect(layout["tabs"])
+        return x + 12, y + h // 2
+
+    def test_the_page_a_tab_switch_shows_has_the_keyboard(self):
+        program = self.open_on("/tall.html")
+        self.focus_page()
+        self.keys("ctrl+t")
+        program.log.wait("page-activated", page=2)
+        self.click_address_box()
+        self.keys("End", "shift+Home")
+        self.type_text(self.server.url("/tall-too.html"))
+        self.keys("Return")
+        last = program.log.wait("document-complete", page=2, url=self.server.url("/tall-too.html"))
+        steps = [
+            # (how the tab is switched, the page it shows, a key for that page, its title then)
+            (lambda: self.keys("ctrl+Tab"), 1, "End", "down"),
+            (lambda: self.keys("ctrl+shift+Tab"), 2, "End", "down"),
+            (lambda: self.click_at(self.first_tab(program)), 1, "Home", "top"),
+            (lambda: self.keys("ctrl+Tab"), 2, "Home", "top"),
+        ]
+        for switch, page, key, title in steps:
+            switch()
+            last = program.log.wait("page-activated", page=page, after=last)
+            self.keys(key)
+            last = program.log.wait("title-change", page=page, title=title, after=last)
+
+    def test_typing_into_a_new_page_reaches_the_start_pages_search_field(self):
+        profile = os.path.join(self.x.env["XDG_CONFIG_HOME"], "Zentrop")
+        os.makedirs(profile, exist_ok=True)
+        with open(os.path.join(profile, "TabrinoBrowser.conf"), "w", encoding="utf-8") as conf:
+            conf.write(f"SearchPage={self.server.url('/search?q=%s')}\n")
+        program = self.open_on("/a.html")
+        self.focus_page()
+        for page, (key, words) in enumerate((("ctrl+t", "tabs"), ("ctrl+n", "windows")), 2):
+            self.keys(key)
+            program.log.wait("document-complete", page=page, url="tabrino://start/")
+            self.type_text(words)
+            self.keys("Return")
+            self.server.wait_for_request("/search?q=" + words)
 
     def test_tab_strip_middle_click_wheel_and_double_click(self):
         program = self.open_on("/a.html")
