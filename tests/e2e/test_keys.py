@@ -341,6 +341,19 @@ class DialogKeysTest(harness.E2ETestCase):
                 harness.wait_for(lambda: not self.windows_named(program, title),
                                  what=f"the {title} dialog to close")
 
+    def test_ctrl_u_shows_the_source_and_ctrl_j_the_downloads(self):
+        program = self.open_on("/a.html")
+        # A corner of the page, clear of the windows the keys open over its middle.
+        x, y, _, h = self.page_area()
+        for key, title in (("ctrl+u", commands.SOURCE_TITLE), ("ctrl+j", "下载")):
+            with self.subTest(key=key):
+                self.activate(self.window)
+                self.click_at((x + 20, y + h - 20))
+                self.keys(key)
+                window = self.wait_for_new_window(program, title)
+                self.x.screenshot("window-" + key)
+                self.assertEqual(self.windows_named(program, title), [window])
+
     def test_f3_moves_to_the_next_match_and_shift_f3_back(self):
         program = self.open_on("/two.html")
         self.focus_page()
