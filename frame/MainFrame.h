@@ -219,6 +219,8 @@ class CMainFrame : public wxFrame, public PageHost, public platform::RendezvousH
     void ShowActivePage();
     void OnSaveAs(wxCommandEvent& event);
     void OnNewWindow(wxCommandEvent& event);
+    // A new page at the start page, as the user asks for one.
+    void OpenPageForUser();
     void OnClosePage(wxCommandEvent& event);
     void OnCloseAllPages(wxCommandEvent& event);
     void OnPageCloseAnswer(long long serial, bool mayClose);

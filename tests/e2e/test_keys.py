@@ -180,11 +180,14 @@ class KeysTest(harness.E2ETestCase):
             self.keys(key)
             last = program.log.wait("title-change", page=page, title=title, after=last)
 
-    def test_typing_into_a_new_page_reaches_the_start_pages_search_field(self):
+    def write_browser_settings(self, text):
         profile = os.path.join(self.x.env["XDG_CONFIG_HOME"], "Zentrop")
         os.makedirs(profile, exist_ok=True)
         with open(os.path.join(profile, "TabrinoBrowser.conf"), "w", encoding="utf-8") as conf:
-            conf.write(f"SearchPage={self.server.url('/search?q=%s')}\n")
+            conf.write(text)
+
+    def test_typing_into_a_new_page_reaches_the_start_pages_search_field(self):
+        self.write_browser_settings(f"SearchPage={self.server.url('/search?q=%s')}\n")
         program = self.open_on("/a.html")
         self.focus_page()
         for page, (key, words) in enumerate((("ctrl+t", "tabs"), ("ctrl+n", "windows")), 2):
@@ -193,6 +196,17 @@ class KeysTest(harness.E2ETestCase):
             self.type_text(words)
             self.keys("Return")
             self.server.wait_for_request("/search?q=" + words)
+
+    def test_typing_into_a_new_blank_page_goes_to_the_address_box(self):
+        self.write_browser_settings("StartPage=about:blank\n")
+        program = self.open_on("/a.html")
+        self.focus_page()
+        for page, (key, path) in enumerate((("ctrl+t", "/b.html"), ("ctrl+n", "/keys.html")), 2):
+            self.keys(key)
+            program.log.wait("document-complete", page=page, url="about:blank")
+            self.type_text(self.server.url(path))
+            self.keys("Return")
+            program.log.wait("document-complete", page=page, url=self.server.url(path))
 
     def test_tab_strip_middle_click_wheel_and_double_click(self):
         program = self.open_on("/a.html")
