@@ -105,6 +105,9 @@ class EditingFacet {
     virtual void Copy() = 0;
     virtual void Paste() = 0;
     virtual void SelectAll() = 0;
+    // Whether the keyboard is in a text field the engine draws over the page itself, as in a
+    // script's prompt: that field's own editing keys belong to it.
+    virtual bool IsTypingInOwnDialog() const = 0;
 };
 
 class FindFacet {

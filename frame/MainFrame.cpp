@@ -35,6 +35,12 @@ wxString FromUtf8(const std::string& text) {
     return wxString::FromUTF8(text);
 }
 
+// The commands a text field has keys of its own for.
+bool IsEditCommand(int command) {
+    return command == res::ID_SELECT_ALL || command == res::ID_CUT || command == res::ID_COPY ||
+           command == res::ID_PASTE;
+}
+
 wxKeyEvent KeyEventFor(const platform::KeyStroke& key) {
     wxKeyEvent event(wxEVT_KEY_DOWN);
     event.m_keyCode = key.keyCode;
@@ -224,11 +230,21 @@ bool CMainFrame::TranslateAccelerator(const platform::KeyStroke& key) {
     if (!command) {
         return TranslateBrowserKey(key);
     }
+    // The page's editing would miss the text field of a dialog over the page, such as a
+    // script's prompt: that field edits its own text.
+    if (IsEditCommand(*command) && IsTypingInPageDialog()) {
+        return false;
+    }
     // Every key of the table is used up here, also when its command has no handler.
     wxCommandEvent event(wxEVT_MENU, *command);
     event.SetEventObject(this);
     ProcessWindowEvent(event);
     return true;
+}
+
+bool CMainFrame::IsTypingInPageDialog() const {
+    const CIEView* const page = GetActivePage();
+    return page != nullptr && page->GetControl()->IsTypingInOwnDialog();
 }
 
 bool CMainFrame::TranslateBrowserKey(const platform::KeyStroke& key) {

@@ -214,10 +214,14 @@ class CMainFrame : public wxFrame, public PageHost, public platform::RendezvousH
     void OnSelectTab(wxCommandEvent& event);
     // True when the browser table's key was used; Esc is used only while the page loads.
     bool TranslateBrowserKey(const platform::KeyStroke& key);
+    // A text field of a dialog the active page's engine shows over the page has the keyboard.
+    bool IsTypingInPageDialog() const;
     void SelectPage(int index);
     void ShowActivePage();
     void OnSaveAs(wxCommandEvent& event);
     void OnNewWindow(wxCommandEvent& event);
+    // A new page at the start page, as the user asks for one.
+    void OpenPageForUser();
     void OnClosePage(wxCommandEvent& event);
     void OnCloseAllPages(wxCommandEvent& event);
     void OnPageCloseAnswer(long long serial, bool mayClose);

@@ -147,7 +147,7 @@ void CMainFrame::CreateTabStrip() {
         const int index = event.GetInt();
         CallAfter([this, index] { AskToClosePage(index); });
     });
-    tabStrip->Bind(EVT_TCN_EMPTYDBLCLICK, [this](wxNotifyEvent&) { OnOpenPage(); });
+    tabStrip->Bind(EVT_TCN_EMPTYDBLCLICK, [this](wxNotifyEvent&) { OpenPageForUser(); });
     // The status bar lays its panes out again whenever it is resized itself.
     statusBar->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
         event.Skip();

@@ -6,6 +6,7 @@
 #include <array>
 #include <utility>
 
+#include "browser/BrowserSettings.h"
 #include "browser/TextSize.h"
 #include "frame/AddressBox.h"
 #include "frame/Clipboard.h"
@@ -24,6 +25,7 @@
 #include "platform/ProfileStore.h"
 #include "platform/SaveFolder.h"
 #include "platform/UrlHistory.h"
+#include "platform/UrlText.h"
 #include "res/Menus.h"
 #include "res/ResourceIds.h"
 
@@ -226,7 +228,19 @@ void CMainFrame::OnSaveAs(wxCommandEvent& event) {
 }
 
 void CMainFrame::OnNewWindow(wxCommandEvent& event) {
-    OnOpenPage();
+    OpenPageForUser();
+}
+
+void CMainFrame::OpenPageForUser() {
+    const CIEView* const page = OnOpenPage();
+    // A blank page has nothing to type into, so the address box takes what the user types
+    // next; the start page has a search field of its own that does.
+    if (page != nullptr && page == GetActivePage() && IsActive() &&
+        platform::AsciiLower(platform::TrimBlanks(browser::BrowserSettings::Load().startPage,
+                                                  " \t")) == "about:blank") {
+        wxCommandEvent focus(wxEVT_MENU, res::ID_FOCUS_ADDRESS);
+        OnFocusAddress(focus);
+    }
 }
 
 void CMainFrame::OnClosePage(wxCommandEvent& event) {

@@ -19,6 +19,7 @@ using platform::DiagLog;
 
 CIEView::CIEView() : serial(++pagesMade) {
     Bind(wxEVT_SIZE, &CIEView::OnSize, this);
+    Bind(wxEVT_SET_FOCUS, &CIEView::OnSetFocus, this);
 }
 
 CIEView::~CIEView() = default;
@@ -275,6 +276,16 @@ void CIEView::OnConfirmResubmit(const std::string& url, std::function<void(bool 
 void CIEView::OnSize(wxSizeEvent& event) {
     event.Skip();
     FitControl(GetClientSize());
+}
+
+void CIEView::OnSetFocus(wxFocusEvent& event) {
+    event.Skip();
+    // The page's own window shows nothing that takes keys: they belong to the control's.
+    if (control != nullptr) {
+        if (wxWindow* const window = control->GetWindow()) {
+            window->SetFocus();
+        }
+    }
 }
 
 void CIEView::FitControl(const wxSize& size) {

@@ -82,6 +82,7 @@ class CIEView : public CView, public browser::BrowserEvents {
     void ReportZoom();
     void UpdateNavigationButtons();
     void OnSize(wxSizeEvent& event);
+    void OnSetFocus(wxFocusEvent& event);
     void FitControl(const wxSize& size);
     void RecordVisit();
     void AskForEditedText();

@@ -64,6 +64,8 @@ constexpr std::array kBrowserAccelerators{
     Accelerator{kModCtrl, 'D', ID_ADD_FAVORITE},
     Accelerator{kModNone, key::kF3, ID_FIND_NEXT},
     Accelerator{kModShift, key::kF3, ID_FIND_PREVIOUS},
+    Accelerator{kModCtrl, 'U', ID_VIEW_SOURCE},
+    Accelerator{kModCtrl, 'J', ID_DOWNLOADS},
 };
 
 constexpr int kModifierMask = kModAlt | kModCtrl | kModShift;

@@ -45,6 +45,7 @@ class FakeBrowserControl : public BrowserControl {
     void Copy() override { calls.emplace_back("Copy"); }
     void Paste() override { calls.emplace_back("Paste"); }
     void SelectAll() override { calls.emplace_back("SelectAll"); }
+    bool IsTypingInOwnDialog() const override { return typingInOwnDialog; }
     // Writes the shown page's text, whatever the format.
     void SaveDocument(const std::string& path, SaveFormat format,
                       std::function<void(bool saved)> done) override;
@@ -79,6 +80,8 @@ class FakeBrowserControl : public BrowserControl {
     // What the page's document holds: a changed text field, a sound playing.
     void SetEditedText(bool edited) { editedText = edited; }
     void SetPlayingAudio(bool playing) { playingAudio = playing; }
+    // The keyboard is in a text field of a dialog the engine shows over the page.
+    void SetTypingInOwnDialog(bool typing) { typingInOwnDialog = typing; }
     // Every control has a group of its own unless a test puts some together.
     void SetProcessGroup(std::uint64_t group) { processGroup = group; }
 
@@ -164,6 +167,7 @@ class FakeBrowserControl : public BrowserControl {
     bool registeredAsBrowser = false;
     bool editedText = false;
     bool playingAudio = false;
+    bool typingInOwnDialog = false;
     bool discarded = false;
     std::uint64_t processGroup = 0;
     CloseReply closeReply = CloseReply::Agree;

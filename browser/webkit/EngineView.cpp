@@ -42,6 +42,20 @@ const char* TerminationName(WebKitWebProcessTerminationReason reason) {
     return "unknown";
 }
 
+const char* ScriptDialogKind(WebKitScriptDialogType type) {
+    switch (type) {
+        case WEBKIT_SCRIPT_DIALOG_ALERT:
+            return "alert";
+        case WEBKIT_SCRIPT_DIALOG_CONFIRM:
+            return "confirm";
+        case WEBKIT_SCRIPT_DIALOG_PROMPT:
+            return "prompt";
+        case WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM:
+            return "before-unload";
+    }
+    return "unknown";
+}
+
 // Errors that are no failure to show: a stop, a load the policy turned away, a download.
 bool IsQuietFailure(const GError* error) {
     return g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
@@ -799,6 +813,9 @@ void EngineView::OnClose(WebKitWebView*, EngineView* self) {
 }
 
 gboolean EngineView::OnScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, EngineView* self) {
+    platform::DiagLog::Write(
+        "script-dialog",
+        {{"kind", ScriptDialogKind(webkit_script_dialog_get_dialog_type(dialog))}});
     if (!self->leaveQuestion && webkit_script_dialog_get_dialog_type(dialog) ==
                                     WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM) {
         self->leaveQuestion = true;

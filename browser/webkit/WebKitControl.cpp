@@ -200,6 +200,21 @@ void WebKitControl::SelectAll() {
     }
 }
 
+bool WebKitControl::IsTypingInOwnDialog() const {
+    if (!view) {
+        return false;
+    }
+    // The page itself is typed into through the view; a text entry of the engine's own inside
+    // it is one of its dialogs.
+    GtkWidget* const widget = view->Widget();
+    GtkWidget* const toplevel = gtk_widget_get_toplevel(widget);
+    if (!GTK_IS_WINDOW(toplevel)) {
+        return false;
+    }
+    GtkWidget* const focus = gtk_window_get_focus(GTK_WINDOW(toplevel));
+    return focus != nullptr && GTK_IS_EDITABLE(focus) && gtk_widget_is_ancestor(focus, widget);
+}
+
 void WebKitControl::SaveDocument(const std::string& path, SaveFormat format,
                                  std::function<void(bool saved)> done) {
     if (!view || !view->HasDocument()) {

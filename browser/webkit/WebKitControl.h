@@ -46,6 +46,7 @@ class WebKitControl : public BrowserControl {
     void Copy() override;
     void Paste() override;
     void SelectAll() override;
+    bool IsTypingInOwnDialog() const override;
 
     void SaveDocument(const std::string& path, SaveFormat format,
                       std::function<void(bool saved)> done) override;

@@ -1,6 +1,8 @@
 """The keys users of every tabbed browser reach for, typed with the real keyboard while the
 page or the address box has the focus, judged by the server, the pages and the screen."""
 
+import os
+
 import harness
 import test_commands as commands
 
@@ -26,12 +28,24 @@ KEEP_FIELD = harness.html_page(
     "<script>addEventListener('input', e => { document.title = 'value:' + e.target.value; });"
     "addEventListener('keydown', e => { if (e.ctrlKey && e.key === 'z') {"
     " e.preventDefault(); document.title = 'kept:' + e.target.value; } });</script>")
+# A page whose button asks with a script's prompt and names the answer in the page's title.
+PROMPT_DEFAULT = "默认"
+ASK = harness.html_page(
+    "ask", f"<button id='ask' style='{harness.FULL_VIEW}'>ask</button>",
+    "<script>addEventListener('DOMContentLoaded', () => {"
+    " document.getElementById('ask').onclick = () => {"
+    f" document.title = 'answer:' + prompt('?', {PROMPT_DEFAULT!r}); }}; }});</script>")
+# A tall page that names in its title whether it is scrolled to its top or further down.
+TALL = harness.html_page(
+    "top", "<div style='height:20000px'>tall</div>",
+    "<script>addEventListener('scroll', () => {"
+    " document.title = scrollY > 0 ? 'down' : 'top'; });</script>")
 # A page whose link leads to a page that is still arriving.
 TO_SLOW = harness.html_page(
     "to slow", f"<a href='/slow.html' style='{harness.FULL_VIEW}'>slow</a>")
 
 
-@commands.drives_the_window("windows_of", "open_text_size_menu", "marked_row")
+@commands.drives_the_window("windows_of", "open_text_size_menu", "marked_row", "click_address_box")
 class KeysTest(harness.E2ETestCase):
     def setUp(self):
         super().setUp()
@@ -41,6 +55,9 @@ class KeysTest(harness.E2ETestCase):
         self.server.pages["/to-slow.html"] = TO_SLOW
         self.server.pages["/undo.html"] = UNDO_FIELD
         self.server.pages["/keep.html"] = KEEP_FIELD
+        self.server.pages["/ask.html"] = ASK
+        self.server.pages["/tall.html"] = TALL
+        self.server.pages["/tall-too.html"] = TALL
 
     def test_reload_address_and_back_keys(self):
         program = self.open_on("/a.html")
@@ -133,6 +150,64 @@ class KeysTest(harness.E2ETestCase):
         self.assertEqual(self.marked_row(self.open_text_size_menu(program)), 3)
         self.keys("Escape")
 
+    def first_tab(self, program):
+        layout = harness.wait_for(
+            lambda: [e for e in program.log.find("layout")
+                     if commands.rect(e["tabs"])[2] > 0][-1:], what="the tab strip")[-1]
+        x, y, _, h = commands.rect(layout["tabs"])
+        return x + 12, y + h // 2
+
+    def test_the_page_a_tab_switch_shows_has_the_keyboard(self):
+        program = self.open_on("/tall.html")
+        self.focus_page()
+        self.keys("ctrl+t")
+        program.log.wait("page-activated", page=2)
+        self.click_address_box()
+        self.keys("End", "shift+Home")
+        self.type_text(self.server.url("/tall-too.html"))
+        self.keys("Return")
+        last = program.log.wait("document-complete", page=2, url=self.server.url("/tall-too.html"))
+        steps = [
+            # (how the tab is switched, the page it shows, a key for that page, its title then)
+            (lambda: self.keys("ctrl+Tab"), 1, "End", "down"),
+            (lambda: self.keys("ctrl+shift+Tab"), 2, "End", "down"),
+            (lambda: self.click_at(self.first_tab(program)), 1, "Home", "top"),
+            (lambda: self.keys("ctrl+Tab"), 2, "Home", "top"),
+        ]
+        for switch, page, key, title in steps:
+            switch()
+            last = program.log.wait("page-activated", page=page, after=last)
+            self.keys(key)
+            last = program.log.wait("title-change", page=page, title=title, after=last)
+
+    def write_browser_settings(self, text):
+        profile = os.path.join(self.x.env["XDG_CONFIG_HOME"], "Zentrop")
+        os.makedirs(profile, exist_ok=True)
+        with open(os.path.join(profile, "TabrinoBrowser.conf"), "w", encoding="utf-8") as conf:
+            conf.write(text)
+
+    def test_typing_into_a_new_page_reaches_the_start_pages_search_field(self):
+        self.write_browser_settings(f"SearchPage={self.server.url('/search?q=%s')}\n")
+        program = self.open_on("/a.html")
+        self.focus_page()
+        for page, (key, words) in enumerate((("ctrl+t", "tabs"), ("ctrl+n", "windows")), 2):
+            self.keys(key)
+            program.log.wait("document-complete", page=page, url="tabrino://start/")
+            self.type_text(words)
+            self.keys("Return")
+            self.server.wait_for_request("/search?q=" + words)
+
+    def test_typing_into_a_new_blank_page_goes_to_the_address_box(self):
+        self.write_browser_settings("StartPage=about:blank\n")
+        program = self.open_on("/a.html")
+        self.focus_page()
+        for page, (key, path) in enumerate((("ctrl+t", "/b.html"), ("ctrl+n", "/keys.html")), 2):
+            self.keys(key)
+            program.log.wait("document-complete", page=page, url="about:blank")
+            self.type_text(self.server.url(path))
+            self.keys("Return")
+            program.log.wait("document-complete", page=page, url=self.server.url(path))
+
     def test_tab_strip_middle_click_wheel_and_double_click(self):
         program = self.open_on("/a.html")
         self.focus_page()
@@ -208,6 +283,34 @@ class KeysTest(harness.E2ETestCase):
         titles = [e["title"] for e in program.log.find("title-change", page=1)]
         self.assertNotIn("value:", titles)
 
+    def test_editing_keys_edit_the_text_of_a_script_prompt(self):
+        program = self.open_on("/ask.html")
+        text = PROMPT_DEFAULT + "abc"
+        cases = [
+            # (what is typed, one key or text at a time; the answer)
+            ([("End",), "abc", ("ctrl+a",), "xyz"], "xyz"),
+            # Cut empties the box; two pastes double what it held, a copy of all and a paste
+            # at its end double it again.
+            ([("End",), "abc", ("ctrl+a",), ("ctrl+x",), ("ctrl+v",), ("ctrl+v",), ("ctrl+a",),
+              ("ctrl+c",), ("End",), ("ctrl+v",)], text * 4),
+        ]
+        answered = None
+        for index, (steps, answer) in enumerate(cases):
+            with self.subTest(answer=answer):
+                asked = program.log.find("script-dialog")
+                self.focus_page()
+                program.log.wait("script-dialog", kind="prompt",
+                                 after=asked[-1] if asked else None)
+                for step in steps:
+                    if isinstance(step, tuple):
+                        self.keys(*step)
+                    else:
+                        self.type_text(step)
+                self.x.screenshot(f"prompt-{index}")
+                self.keys("Return")
+                answered = program.log.wait("title-change", page=1, title="answer:" + answer,
+                                            after=answered)
+
     def test_escape_stops_a_loading_page(self):
         program = self.open_on("/to-slow.html")
         self.focus_page()
@@ -251,6 +354,19 @@ class DialogKeysTest(harness.E2ETestCase):
                 self.keys("Escape")
                 harness.wait_for(lambda: not self.windows_named(program, title),
                                  what=f"the {title} dialog to close")
+
+    def test_ctrl_u_shows_the_source_and_ctrl_j_the_downloads(self):
+        program = self.open_on("/a.html")
+        # A corner of the page, clear of the windows the keys open over its middle.
+        x, y, _, h = self.page_area()
+        for key, title in (("ctrl+u", commands.SOURCE_TITLE), ("ctrl+j", "下载")):
+            with self.subTest(key=key):
+                self.activate(self.window)
+                self.click_at((x + 20, y + h - 20))
+                self.keys(key)
+                window = self.wait_for_new_window(program, title)
+                self.x.screenshot("window-" + key)
+                self.assertEqual(self.windows_named(program, title), [window])
 
     def test_f3_moves_to_the_next_match_and_shift_f3_back(self):
         program = self.open_on("/two.html")

@@ -152,6 +152,24 @@ TEST_F(CommandTest, SelectAllInTheAddressBoxSelectsThePage) {
     EXPECT_EQ(from, to);
 }
 
+TEST_F(CommandTest, EditKeysStayWithATextFieldOfADialogOverThePage) {
+    Page(0)->SetFocus();
+    ControlOf(Page(0)).SetTypingInOwnDialog(true);
+    for (const char* key : {"ctrl+a", "ctrl+c", "ctrl+x", "ctrl+v"}) {
+        XInput(std::string("key ") + key);
+        EXPECT_TRUE(PageCalls().empty()) << key;
+    }
+    // The frame's other keys stay the frame's.
+    XInput("key ctrl+n");
+    EXPECT_EQ(Pages().GetPageCount(), 2);
+
+    ControlOf(Page(0)).SetTypingInOwnDialog(false);
+    Command(res::ID_SELECT_TAB_FIRST);
+    ControlOf(Page(0)).ClearCalls();
+    XInput("key ctrl+a");
+    EXPECT_EQ(PageCalls(), std::vector<std::string>{"SelectAll"});
+}
+
 TEST_F(CommandTest, KeysWithoutACommandDoNothingInTheBoxOrThePage) {
     PutOnClipboard("clip");
     for (const char* key : {"shift+Insert", "ctrl+Insert", "shift+Delete", "alt+BackSpace"}) {

@@ -252,7 +252,9 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{wxMOD_CONTROL, '0', ID_ZOOM_MEDIUM}, KeyCase{wxMOD_CONTROL, 'p', ID_PRINT_PAGE},
         KeyCase{wxMOD_CONTROL, 'D', ID_ADD_FAVORITE}, KeyCase{wxMOD_NONE, WXK_F3, ID_FIND_NEXT},
         KeyCase{wxMOD_SHIFT, WXK_F3, ID_FIND_PREVIOUS},
-        KeyCase{wxMOD_CONTROL, WXK_F3, std::nullopt},
+        KeyCase{wxMOD_CONTROL, WXK_F3, std::nullopt}, KeyCase{wxMOD_CONTROL, 'u', ID_VIEW_SOURCE},
+        KeyCase{wxMOD_CONTROL, 'J', ID_DOWNLOADS},
+        KeyCase{wxMOD_CONTROL | wxMOD_SHIFT, 'U', std::nullopt},
         // Keys a text field needs stay with it.
         KeyCase{wxMOD_CONTROL, 'Z', std::nullopt}, KeyCase{wxMOD_NONE, WXK_BACK, std::nullopt},
         KeyCase{wxMOD_NONE, WXK_HOME, std::nullopt}, KeyCase{wxMOD_NONE, WXK_LEFT, std::nullopt},
