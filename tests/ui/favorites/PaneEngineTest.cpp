@@ -39,8 +39,11 @@ TEST(PaneEngineTest, ShortcutWithItsLineBreakLoadsInTheRealEngine) {
     CFolderTreeCtrl* const tree = pane->GetTree();
     tree->SelectItem(favtest::ChildByText(*tree, tree->GetRootItem(), "页面"));
     EXPECT_EQ(asked, server.Url("/x") + "\r\n");
-    EXPECT_TRUE(PumpUntil([&] { return recorder.Saw("TitleChange Loaded"); }));
-    EXPECT_TRUE(recorder.Saw("DocumentComplete " + server.Url("/x")));
+    // The engine may tell the title before the load is over.
+    EXPECT_TRUE(PumpUntil([&] {
+        return recorder.Saw("TitleChange Loaded") &&
+               recorder.Saw("DocumentComplete " + server.Url("/x"));
+    }));
     EXPECT_EQ(server.RequestCount("/x"), 1);
     pane->Destroy();
 }
