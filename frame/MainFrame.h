@@ -177,6 +177,7 @@ class CMainFrame : public wxFrame, public PageHost, public platform::RendezvousH
     void StoreSession(bool now);
     void RememberClosedPage(const CIEView& page);
     void OnRestoreAnswer(bool restore);
+    void LogRestoreOffer() const;
     void RestorePages(const platform::Session& restored);
 
     // Downloads.

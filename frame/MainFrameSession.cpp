@@ -122,17 +122,24 @@ void CMainFrame::OfferRestore(bool reuseFirst) {
     restoreBar->ShowMessage(wxString::FromUTF8("上次浏览没有正常结束。恢复上次打开的 " +
                                                std::to_string(count) + " 个网页？"),
                             wxICON_QUESTION);
-    CallAfter([this, count] {
-        if (restoreBar == nullptr) {
-            return;
-        }
-        const wxWindow* const accept = restoreBar->FindWindow(wxID_YES);
-        const wxWindow* const decline = restoreBar->FindWindow(wxID_NO);
-        DiagLog::Write("session-offer",
-                       {{"restore", accept != nullptr ? RectText(accept->GetScreenRect()) : ""},
-                        {"decline", decline != nullptr ? RectText(decline->GetScreenRect()) : ""}},
-                       {{"pages", static_cast<long long>(count)}});
+    // Where its buttons are, for tests, again whenever the window's size moves them.
+    restoreBar->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        CallAfter([this] { LogRestoreOffer(); });
     });
+    CallAfter([this] { LogRestoreOffer(); });
+}
+
+void CMainFrame::LogRestoreOffer() const {
+    if (restoreBar == nullptr || !restoreBar->IsShown()) {
+        return;
+    }
+    const wxWindow* const accept = restoreBar->FindWindow(wxID_YES);
+    const wxWindow* const decline = restoreBar->FindWindow(wxID_NO);
+    DiagLog::Write("session-offer",
+                   {{"restore", accept != nullptr ? RectText(accept->GetScreenRect()) : ""},
+                    {"decline", decline != nullptr ? RectText(decline->GetScreenRect()) : ""}},
+                   {{"pages", static_cast<long long>(platform::PageCount(orphans))}});
 }
 
 void CMainFrame::OnRestoreAnswer(bool restore) {

@@ -126,10 +126,12 @@ class ResendTest(harness.E2ETestCase):
         self.finish(first)
 
         second = self.start_and_wait_ready()
-        offer = second.log.wait("session-offer", pages=1)
+        second.log.wait("session-offer", pages=1)
         second.log.wait("document-complete", page=1)
 
         def accepted():
+            # Where the offer last said its button is: the window may still be being sized.
+            offer = second.log.find("session-offer", pages=1)[-1]
             x, y, w, h = (int(v) for v in offer["restore"].split(","))
             self.x.run(["xdotool", "mousemove", str(x + w // 2), str(y + h // 2), "click", "1"])
             try:

@@ -80,17 +80,29 @@ class SessionTest(harness.E2ETestCase):
         x, y, w, h = (int(v) for v in rect_text.split(","))
         self.x.run(["xdotool", "mousemove", str(x + w // 2), str(y + h // 2), "click", "1"])
 
+    def answer_offer(self, program, pages, button, answer):
+        """Clicks the offer's button until the window takes the click, each time where the
+        offer last said it is: the window manager may still be sizing the window."""
+        program.log.wait("session-offer", pages=pages)
+
+        def answered():
+            self.click(program.log.find("session-offer", pages=pages)[-1][button])
+            try:
+                return program.log.wait("session-answer", timeout=2, answer=answer)
+            except harness.WaitTimeout:
+                return None
+        harness.wait_for(answered, what="the restore offer to take the click")
+
     def test_killed_window_is_offered_and_restored_with_its_active_tab(self):
         first, urls = self.three_tabs()
         self.crash(first)
 
         second = self.start_and_wait_ready()
-        offer = second.log.wait("session-offer", pages=3)
+        second.log.wait("session-offer", pages=3)
         # The first page went on loading under the offer.
         second.log.wait("document-complete", page=1)
         self.x.screenshot("session-offer")
-        self.click(offer["restore"])
-        second.log.wait("session-answer", answer="restore")
+        self.answer_offer(second, 3, "restore", "restore")
         for url in urls:
             second.log.wait("document-complete", url=url)
         self.assertEqual(len(second.log.find("tab-added")), 3)
@@ -103,9 +115,7 @@ class SessionTest(harness.E2ETestCase):
         first, _ = self.three_tabs()
         self.crash(first)
         second = self.start_and_wait_ready()
-        offer = second.log.wait("session-offer", pages=3)
-        self.click(offer["decline"])
-        second.log.wait("session-answer", answer="decline")
+        self.answer_offer(second, 3, "decline", "decline")
         self.assertEqual(len(second.log.find("tab-added")), 1)
         self.assertEqual(self.files_of(first), [])
 
@@ -137,17 +147,9 @@ class SessionTest(harness.E2ETestCase):
                                         watch=program.check_running)
 
     def accept_offer(self, program, pages):
-        """Restores the offered pages, clicking until the window takes the click."""
-        offer = program.log.wait("session-offer", pages=pages)
+        """Restores the offered pages."""
         program.log.wait("document-complete", page=1)
-
-        def answered():
-            self.click(offer["restore"])
-            try:
-                return program.log.wait("session-answer", timeout=2, answer="restore")
-            except harness.WaitTimeout:
-                return None
-        harness.wait_for(answered, what="the restore offer to take the click")
+        self.answer_offer(program, pages, "restore", "restore")
 
     def follow_link(self, program, page, link):
         """The page shows link's page and then, by a click, its target: two entries."""
