@@ -1,5 +1,6 @@
 #include "favorites/JsonText.h"
 
+#include "platform/UrlText.h"
 #include "platform/Utf8.h"
 
 namespace favorites {
@@ -155,19 +156,6 @@ class JsonParser {
         return digit && at_ > start;
     }
 
-    static int HexValue(char c) {
-        if (c >= '0' && c <= '9') {
-            return c - '0';
-        }
-        if (c >= 'a' && c <= 'f') {
-            return c - 'a' + 10;
-        }
-        if (c >= 'A' && c <= 'F') {
-            return c - 'A' + 10;
-        }
-        return -1;
-    }
-
     // Four hex digits after "\u"; nothing when they are not there.
     std::optional<char32_t> ReadHex4() {
         if (text_.size() - at_ < 4) {
@@ -175,7 +163,7 @@ class JsonParser {
         }
         char32_t value = 0;
         for (int i = 0; i < 4; ++i) {
-            const int digit = HexValue(text_[at_ + i]);
+            const int digit = platform::HexDigitValue(text_[at_ + i]);
             if (digit < 0) {
                 return std::nullopt;
             }

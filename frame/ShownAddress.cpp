@@ -56,25 +56,12 @@ char32_t CodePoint(std::string_view sequence) {
     return code;
 }
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    return -1;
-}
-
 // The bytes of the escapes text starts with ("%E4%B8%AD..."), as many as there are.
 std::string EscapedBytes(std::string_view text, std::size_t most) {
     std::string bytes;
     while (bytes.size() < most && text.size() >= 3 && text[0] == '%') {
-        const int high = HexValue(text[1]);
-        const int low = HexValue(text[2]);
+        const int high = platform::HexDigitValue(text[1]);
+        const int low = platform::HexDigitValue(text[2]);
         if (high < 0 || low < 0) {
             break;
         }

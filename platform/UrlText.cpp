@@ -40,4 +40,17 @@ std::string_view SchemeOf(std::string_view text) {
     return std::all_of(scheme.begin(), scheme.end(), IsSchemeChar) ? scheme : std::string_view{};
 }
 
+int HexDigitValue(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
 }  // namespace platform

@@ -14,6 +14,9 @@ inline constexpr std::string_view kAsciiBlanks = " \t\n\v\f\r";
 // The text without the blanks around it.
 std::string_view TrimBlanks(std::string_view text, std::string_view blanks = kAsciiBlanks);
 
+// The value of a hexadecimal digit in either case, or -1 for any other byte.
+int HexDigitValue(char c);
+
 // The scheme a URL text starts with ("http", "about"), as written; empty when the text does
 // not start with one.
 std::string_view SchemeOf(std::string_view text);
