@@ -219,6 +219,16 @@ void CIEView::OnNewWindow2(browser::BrowserControl*& target, bool& cancel) {
     page->FollowsLink();
     target = page->GetControl()->GetApplication();
     cancel = false;
+    // The keys the user gave this page go to the page it opened in front, once the engine has
+    // put that page's view in place, which happens only after this returns. This page, hidden
+    // by then, has let the focus go; focus elsewhere, in the address box say, stays there.
+    if (wxWindow* const focus = wxWindow::FindFocus(); focus == nullptr || IsDescendant(focus)) {
+        page->CallAfter([page] {
+            if (PageHost::IsFront(*page)) {
+                page->SetFocus();
+            }
+        });
+    }
 }
 
 void CIEView::OnPopupRefused() {

@@ -58,6 +58,9 @@ class KeysTest(harness.E2ETestCase):
         self.server.pages["/ask.html"] = ASK
         self.server.pages["/tall.html"] = TALL
         self.server.pages["/tall-too.html"] = TALL
+        self.server.pages["/opens-tall.html"] = harness.html_page(
+            "Opens", f"<button style='{harness.FULL_VIEW}' "
+            "onclick=\"window.open('/tall-too.html')\">open</button>")
 
     def test_reload_address_and_back_keys(self):
         program = self.open_on("/a.html")
@@ -179,6 +182,14 @@ class KeysTest(harness.E2ETestCase):
             last = program.log.wait("page-activated", page=page, after=last)
             self.keys(key)
             last = program.log.wait("title-change", page=page, title=title, after=last)
+
+    def test_a_page_a_click_opened_has_the_keyboard(self):
+        program = self.open_on("/opens-tall.html")
+        self.click_at(commands.centre(self.page_area()))
+        program.log.wait("page-activated", page=2)
+        last = program.log.wait("document-complete", page=2, url=self.server.url("/tall-too.html"))
+        self.keys("End")
+        program.log.wait("title-change", page=2, title="down", after=last)
 
     def write_browser_settings(self, text):
         profile = os.path.join(self.x.env["XDG_CONFIG_HOME"], "Zentrop")
