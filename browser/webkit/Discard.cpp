@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "browser/webkit/ScriptResult.h"
+
 namespace browser {
 
 struct ViewDiscard::Family {
@@ -46,15 +48,13 @@ using EditedDone = std::function<void(bool)>;
 
 void EditedTextAnswered(GObject* source, GAsyncResult* result, gpointer data) {
     const std::unique_ptr<EditedDone> done(static_cast<EditedDone*>(data));
-    g_autoptr(GError) error = nullptr;
-    g_autoptr(JSCValue) value =
-        webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
-    if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
+    const auto value = FinishScript(source, result);
+    if (!value) {
         return;
     }
     // A page that cannot answer may hold a change: it counts as edited.
-    const bool unchanged =
-        value != nullptr && jsc_value_is_boolean(value) && !jsc_value_to_boolean(value);
+    const bool unchanged = *value != nullptr && jsc_value_is_boolean(value->get()) &&
+                           !jsc_value_to_boolean(value->get());
     (*done)(!unchanged);
 }
 

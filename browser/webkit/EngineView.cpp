@@ -12,6 +12,7 @@
 #include "browser/webkit/EditKeys.h"
 #include "browser/webkit/ErrorPages.h"
 #include "browser/webkit/Resubmit.h"
+#include "browser/webkit/ScriptResult.h"
 #include "browser/webkit/StartPage.h"
 #include "browser/webkit/WebKitControl.h"
 #include "platform/DiagLog.h"
@@ -144,15 +145,13 @@ void DocumentBytesArrived(GObject* source, GAsyncResult* result, gpointer data) 
 
 void DocumentTitleRead(GObject* source, GAsyncResult* result, gpointer data) {
     const auto request = Take<TitleDone>(data);
-    g_autoptr(GError) error = nullptr;
-    g_autoptr(JSCValue) value =
-        webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
-    if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
+    const auto value = FinishScript(source, result);
+    if (!value) {
         return;
     }
     std::optional<std::string> title;
-    if (value != nullptr && jsc_value_is_string(value)) {
-        g_autofree char* text = jsc_value_to_string(value);
+    if (*value != nullptr && jsc_value_is_string(value->get())) {
+        g_autofree char* text = jsc_value_to_string(value->get());
         title = text;
     }
     request->done(title);
@@ -163,13 +162,9 @@ using ReadyDone = std::function<void(bool)>;
 
 void ScriptAnswered(GObject* source, GAsyncResult* result, gpointer data) {
     const auto request = Take<ReadyDone>(data);
-    g_autoptr(GError) error = nullptr;
-    g_autoptr(JSCValue) value =
-        webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
-    if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
-        return;
+    if (const auto value = FinishScript(source, result)) {
+        request->done(*value != nullptr);
     }
-    request->done(value != nullptr);
 }
 
 void ArchiveSaved(GObject* source, GAsyncResult* result, gpointer data) {
