@@ -151,7 +151,7 @@ void LogTheme() {
                  "gtk-application-prefer-dark-theme", &dark, nullptr);
     const std::string theme = name != nullptr ? name : "";
     g_free(name);
-    platform::DiagLog::Write("theme", {{"name", theme}}, {{"dark", dark ? 1 : 0}});
+    platform::DiagLog::Write("theme", {{"theme_name", theme}}, {{"dark", dark ? 1 : 0}});
 }
 
 void ApplyNewTheme() {

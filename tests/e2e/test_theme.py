@@ -1,6 +1,7 @@
 """The bars in the desktop's theme: under light, dark and high-contrast themes every label of
 ours reads on its ground, measured from the screen's pixels; the desktop's dark choice, told by
-a stand-in settings portal, changes the window while it runs."""
+a stand-in settings portal, and a new theme, told by a settings manager on the display, change
+the window while it runs."""
 
 import os
 import shutil
@@ -9,6 +10,7 @@ import tempfile
 
 import harness
 import lowmemory
+import xsettings
 
 THEMES = ["Adwaita", "Adwaita:dark", "HighContrast", "HighContrastInverse"]
 # The least contrast of body text that reads (WCAG 2, level AA).
@@ -199,3 +201,16 @@ class ThemeTest(harness.E2ETestCase):
         light = self.settled_shot(
             "portal-light", lambda png: luminance(ground_of_bars(png, layout)) > 0.6)
         self.assertGreaterEqual(min(contrasts(light, layout).values()), LEGIBLE)
+
+    def test_a_new_theme_from_the_desktop_redraws_the_running_window(self):
+        settings = xsettings.XSettings(self.x.display, {"Net/ThemeName": "Adwaita"})
+        self.addCleanup(settings.close)
+        program, layout = self.open_two_tabs()
+        self.settled_shot("before-switch",
+                          lambda png: luminance(ground_of_bars(png, layout)) > 0.6)
+        told = program.log.find("theme")[-1]
+        settings.set("Net/ThemeName", "HighContrastInverse")
+        program.log.wait("theme", after=told, theme_name="HighContrastInverse")
+        after = self.settled_shot("after-switch",
+                                  lambda png: luminance(ground_of_bars(png, layout)) < 0.2)
+        self.assertGreaterEqual(min(contrasts(after, layout).values()), LEGIBLE)
