@@ -145,6 +145,9 @@ class CMainFrame : public wxFrame, public PageHost, public platform::RendezvousH
     bool CreateReBar();
     void CreateTabStrip();
     void LayOutBars();
+    // The bands' picture as drawn: the built-in one in the theme's colours, the user's as it is.
+    wxBitmap BandPicture() const;
+    void OnThemeChanged(wxCommandEvent& event);
 
     bool TranslateAccelerator(const platform::KeyStroke& key);
     void OnButtonReleased(int button, int screenX, int screenY);
@@ -274,6 +277,7 @@ class CMainFrame : public wxFrame, public PageHost, public platform::RendezvousH
     // The URLs behind the favourites menu's commands, by command index.
     std::vector<std::string> favoriteUrls;
     wxBitmap bandBitmap;
+    bool bandFollowsTheme = false;
 
     std::unique_ptr<TabController> tabs;
     std::unique_ptr<CZtSystemTray> tray;

@@ -2,11 +2,11 @@
 
 #include <wx/dcbuffer.h>
 #include <wx/renderer.h>
-#include <wx/settings.h>
 
 #include <algorithm>
 
 #include "kit/KitWindowId.h"
+#include "kit/ThemeColours.h"
 
 namespace {
 
@@ -14,13 +14,6 @@ constexpr int kMaxTextWidth = 150;
 constexpr int kMargin = 2;
 constexpr int kScrollButtonWidth = 16;
 constexpr int kScrollGap = 2;
-
-wxColour Face() {
-    return wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE);
-}
-wxColour Shadow() {
-    return wxSystemSettings::GetColour(wxSYS_COLOUR_BTNSHADOW);
-}
 
 }  // namespace
 
@@ -148,6 +141,16 @@ wxRect CCJFlatTabCtrl::GetItemRect(int index) const {
         return {};
     }
     return {UnscrolledLeft(index) - ScrollOffset(), 0, ItemWidth(index), GetClientSize().y};
+}
+
+wxRect CCJFlatTabCtrl::GetItemTextRect(int index) const {
+    if (!IsItem(index)) {
+        return {};
+    }
+    const wxRect rect = GetItemRect(index);
+    const wxSize extent = GetTextExtent(m_items[index].text);
+    const int width = std::min(extent.x, kMaxTextWidth);
+    return {rect.x + (rect.width - width) / 2, (rect.height - extent.y) / 2, width, extent.y};
 }
 
 int CCJFlatTabCtrl::ItemAt(const wxPoint& point) const {
@@ -313,7 +316,8 @@ void CCJFlatTabCtrl::SetHover(int index) {
 void CCJFlatTabCtrl::OnPaint(wxPaintEvent&) {
     wxAutoBufferedPaintDC dc(this);
     const wxSize size = GetClientSize();
-    dc.SetBackground(wxBrush(Face()));
+    const ThemeColours& colours = ThemeColours::Current();
+    dc.SetBackground(wxBrush(colours.tabsGround));
     dc.Clear();
     dc.SetFont(GetFont());
     {
@@ -324,7 +328,7 @@ void CCJFlatTabCtrl::OnPaint(wxPaintEvent&) {
             }
         }
         // The edge of the page above; the selected tab opens into it.
-        dc.SetPen(wxPen(Shadow()));
+        dc.SetPen(wxPen(colours.tabBorder));
         dc.DrawLine(0, 0, size.x, 0);
         PaintTab(dc, m_selected);
     }
@@ -344,21 +348,21 @@ void CCJFlatTabCtrl::PaintTab(wxDC& dc, int index) const {
     const wxPoint outline[] = {
         {rect.x, 0}, {rect.x + s, bottom}, {rect.GetRight() - s, bottom}, {rect.GetRight(), 0}};
     const bool selected = index == m_selected;
-    wxColour fill = Face().ChangeLightness(index == m_hover ? 106 : 94);
+    const ThemeColours& colours = ThemeColours::Current();
+    wxColour fill = index == m_hover ? colours.tabHoverGround : colours.tabsGround;
     if (selected) {
-        fill = wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW);
+        fill = colours.tabSelectedGround;
     }
     dc.SetBrush(wxBrush(fill));
     dc.SetPen(*wxTRANSPARENT_PEN);
     dc.DrawPolygon(4, outline);
-    dc.SetPen(wxPen(Shadow()));
+    dc.SetPen(wxPen(colours.tabBorder));
     dc.DrawLines(4, outline);
 
     const wxString text =
         wxControl::Ellipsize(m_items[index].text, dc, wxELLIPSIZE_END, kMaxTextWidth);
     const wxSize extent = dc.GetTextExtent(text);
-    dc.SetTextForeground(
-        wxSystemSettings::GetColour(selected ? wxSYS_COLOUR_WINDOWTEXT : wxSYS_COLOUR_BTNTEXT));
+    dc.SetTextForeground(selected ? colours.tabSelectedText : colours.tabText);
     dc.DrawText(text, rect.x + (rect.width - extent.x) / 2, (rect.height - extent.y) / 2);
 }
 
@@ -371,8 +375,8 @@ void CCJFlatTabCtrl::PaintScrollButton(wxDC& dc, Arrow arrow) {
     const int tip = arrow == Arrow::Left ? -2 : 2;
     const wxPoint triangle[] = {
         {centre.x - tip, centre.y - 4}, {centre.x - tip, centre.y + 4}, {centre.x + tip, centre.y}};
-    const wxColour ink =
-        wxSystemSettings::GetColour(enabled ? wxSYS_COLOUR_BTNTEXT : wxSYS_COLOUR_GRAYTEXT);
+    const ThemeColours& colours = ThemeColours::Current();
+    const wxColour& ink = enabled ? colours.buttonText : colours.disabledText;
     dc.SetPen(wxPen(ink));
     dc.SetBrush(wxBrush(ink));
     dc.DrawPolygon(3, triangle);

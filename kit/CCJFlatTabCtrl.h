@@ -33,6 +33,8 @@ class CCJFlatTabCtrl : public wxControl {
     int ItemWidth(int index) const;
     // The tab's bounding box where it is drawn now; empty for a bad index.
     wxRect GetItemRect(int index) const;
+    // The area the tab's text is drawn in now, as wide as its text may be; empty for a bad index.
+    wxRect GetItemTextRect(int index) const;
     // The tab under `point`, -1 for none.
     int ItemAt(const wxPoint& point) const;
     bool HasScrollButtons() const;

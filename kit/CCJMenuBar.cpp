@@ -3,13 +3,13 @@
 #include <wx/dcbuffer.h>
 #include <wx/frame.h>
 #include <wx/renderer.h>
-#include <wx/settings.h>
 
 #include <algorithm>
 
 #include "kit/KitWindowId.h"
 #include "kit/MenuItemImage.h"
 #include "kit/PopupMenuWatch.h"
+#include "kit/ThemeColours.h"
 
 namespace {
 
@@ -82,6 +82,11 @@ size_t CCJMenuBar::GetPopupCount() const {
 
 wxString CCJMenuBar::GetPopupTitle(size_t index) const {
     return index < m_entries.size() ? m_entries[index].title : wxString();
+}
+
+wxRect CCJMenuBar::GetButtonRect(size_t index) const {
+    const std::vector<wxRect> rects = ButtonRects();
+    return index < rects.size() ? rects[index] : wxRect();
 }
 
 bool CCJMenuBar::OpenPopup(size_t index) {
@@ -387,20 +392,22 @@ void CCJMenuBar::OnPaint(wxPaintEvent&) {
     PaintBandBackground(dc, *this, m_band, GetClientRect());
     dc.SetFont(GetFont());
     wxRendererNative& renderer = wxRendererNative::Get();
+    const ThemeColours& colours = ThemeColours::Current();
     const std::vector<wxRect> rects = ButtonRects();
     for (size_t index = 0; index < m_entries.size(); ++index) {
         const Entry& entry = m_entries[index];
         const wxRect rect = rects[index].Deflate(0, 1);
         const bool open = static_cast<int>(index) == m_open;
         const bool hot = static_cast<int>(index) == m_hot;
-        wxColour ink = wxSystemSettings::GetColour(wxSYS_COLOUR_MENUTEXT);
+        wxColour ink = colours.text;
         if (open) {
             dc.SetPen(*wxTRANSPARENT_PEN);
-            dc.SetBrush(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT)));
+            dc.SetBrush(wxBrush(colours.openGround));
             dc.DrawRoundedRectangle(rect, 3);
-            ink = wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT);
+            ink = colours.openText;
         } else if (hot) {
             renderer.DrawPushButton(this, dc, rect, wxCONTROL_CURRENT);
+            ink = colours.buttonText;
         }
         dc.SetTextForeground(ink);
         dc.DrawLabel(entry.label, rect, wxALIGN_CENTER, m_showMnemonics ? entry.accelIndex : -1);

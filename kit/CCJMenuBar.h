@@ -30,6 +30,8 @@ class CCJMenuBar : public wxControl, public CBandChild {
     wxMenu* GetPopup(size_t index);
     size_t GetPopupCount() const;
     wxString GetPopupTitle(size_t index) const;
+    // Where the popup's button is drawn, in client coordinates; empty for a bad index.
+    wxRect GetButtonRect(size_t index) const;
     // As a click on that button: returns once the popup has closed.
     bool OpenPopup(size_t index);
     // Closes the popup that is open, if any.

@@ -1,13 +1,13 @@
 #include "kit/CCJReBar.h"
 
 #include <wx/dcbuffer.h>
-#include <wx/settings.h>
 
 #include <algorithm>
 #include <numeric>
 
 #include "kit/BandBackground.h"
 #include "kit/KitWindowId.h"
+#include "kit/ThemeColours.h"
 
 namespace {
 
@@ -15,14 +15,7 @@ constexpr int kPadX = 4;
 constexpr int kPadY = 2;
 constexpr int kGripperWidth = 8;
 constexpr int kTextGap = 4;
-constexpr int kRowLine = 2;  // etched line under every row
-
-wxColour Shadow() {
-    return wxSystemSettings::GetColour(wxSYS_COLOUR_BTNSHADOW);
-}
-wxColour Highlight() {
-    return wxSystemSettings::GetColour(wxSYS_COLOUR_BTNHIGHLIGHT);
-}
+constexpr int kRowLine = 2;  // room for the line under every row
 
 wxSize RequestedSize(const wxWindow& child) {
     const wxSize size = child.GetSize();
@@ -82,6 +75,10 @@ int CCJReBar::GetRowCount() const {
 
 wxRect CCJReBar::GetBandRect(size_t index) const {
     return index < m_bands.size() ? m_bands[index].rect : wxRect();
+}
+
+wxRect CCJReBar::GetBandTextRect(size_t index) const {
+    return index < m_bands.size() ? TextRect(m_bands[index]) : wxRect();
 }
 
 void CCJReBar::SetBandsBitmap(const wxBitmap& bitmap) {
@@ -162,6 +159,16 @@ int CCJReBar::RowHeight(const Row& row) const {
         }
     }
     return content + 2 * kPadY + kRowLine;
+}
+
+wxRect CCJReBar::TextRect(const Band& band) const {
+    if (band.text.empty()) {
+        return {};
+    }
+    const wxSize extent = GetTextExtent(band.text);
+    const int contentHeight = band.rect.height - 2 * kPadY - kRowLine;
+    const int left = band.rect.x + kPadX + ((band.style & RBBS_GRIPPERALWAYS) ? kGripperWidth : 0);
+    return {wxPoint(left, band.rect.y + kPadY + (contentHeight - extent.y) / 2), extent};
 }
 
 void CCJReBar::LayoutRow(const Row& row, int top, int height) {
@@ -246,22 +253,18 @@ void CCJReBar::ApplyBackground(Band& band) {
 
 void CCJReBar::OnPaint(wxPaintEvent&) {
     wxAutoBufferedPaintDC dc(this);
-    dc.SetBackground(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE)));
+    const ThemeColours& colours = ThemeColours::Current();
+    dc.SetBackground(wxBrush(colours.ground));
     dc.Clear();
     dc.SetFont(GetFont());
-    dc.SetTextForeground(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNTEXT));
+    dc.SetTextForeground(colours.text);
     for (const Row& row : Rows()) {
         for (const size_t index : row) {
             const Band& band = m_bands[index];
             PaintBandBackground(dc, *this, band.background, band.rect);
             PaintGripper(dc, band);
             if (!band.text.empty()) {
-                const int contentHeight = band.rect.height - 2 * kPadY - kRowLine;
-                const int textLeft =
-                    band.rect.x + kPadX + ((band.style & RBBS_GRIPPERALWAYS) ? kGripperWidth : 0);
-                const int textTop =
-                    band.rect.y + kPadY + (contentHeight - dc.GetTextExtent(band.text).y) / 2;
-                dc.DrawText(band.text, textLeft, textTop);
+                dc.DrawText(band.text, TextRect(band).GetPosition());
             }
             PaintBorders(dc, band, index == row.front());
         }
@@ -275,12 +278,11 @@ void CCJReBar::PaintGripper(wxDC& dc, const Band& band) const {
     const int left = band.rect.x + kPadX - 1;
     const int top = band.rect.y + kPadY + 2;
     const int bottom = band.rect.GetBottom() - kRowLine - kPadY - 2;
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.SetBrush(wxBrush(ThemeColours::Current().border));
     for (int y = top; y + 1 <= bottom; y += 3) {
         for (const int x : {left, left + 3}) {
-            dc.SetPen(wxPen(Highlight()));
-            dc.DrawPoint(x, y);
-            dc.SetPen(wxPen(Shadow()));
-            dc.DrawPoint(x + 1, y + 1);
+            dc.DrawRectangle(x, y, 2, 2);
         }
     }
 }
@@ -288,15 +290,10 @@ void CCJReBar::PaintGripper(wxDC& dc, const Band& band) const {
 void CCJReBar::PaintBorders(wxDC& dc, const Band& band, bool firstInRow) const {
     const wxRect& rect = band.rect;
     const int lineTop = rect.GetBottom() - kRowLine + 1;
-    dc.SetPen(wxPen(Shadow()));
+    dc.SetPen(wxPen(ThemeColours::Current().separator));
     dc.DrawLine(rect.x, lineTop, rect.GetRight() + 1, lineTop);
     if (!firstInRow) {
         dc.DrawLine(rect.x, rect.y + 1, rect.x, lineTop - 1);
-    }
-    dc.SetPen(wxPen(Highlight()));
-    dc.DrawLine(rect.x, lineTop + 1, rect.GetRight() + 1, lineTop + 1);
-    if (!firstInRow) {
-        dc.DrawLine(rect.x + 1, rect.y + 1, rect.x + 1, lineTop - 1);
     }
 }
 

@@ -20,6 +20,8 @@ class CCJReBar : public wxPanel {
     size_t GetBandCount() const;
     int GetRowCount() const;
     wxRect GetBandRect(size_t index) const;
+    // Where the band's text is drawn; empty for a band without one.
+    wxRect GetBandTextRect(size_t index) const;
     // Makes `bitmap` the background of every band.
     void SetBandsBitmap(const wxBitmap& bitmap);
 
@@ -44,6 +46,7 @@ class CCJReBar : public wxPanel {
     int HeaderWidth(const Band& band) const;
     int NaturalWidth(const Band& band) const;
     int RowHeight(const Row& row) const;
+    wxRect TextRect(const Band& band) const;
     void LayoutRow(const Row& row, int top, int height);
     void PlaceChild(Band& band);
     Band* FindBand(const wxObject* child);

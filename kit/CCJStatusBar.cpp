@@ -1,11 +1,13 @@
 #include "kit/CCJStatusBar.h"
 
+#include <wx/dc.h>
 #include <wx/utils.h>
 
 #include <algorithm>
 #include <numeric>
 
 #include "kit/KitWindowId.h"
+#include "kit/ThemeColours.h"
 
 namespace {
 
@@ -85,6 +87,14 @@ void CCJStatusBar::UpdateWindowUI(long flags) {
             SetStatusText(text, index);
         }
     }
+}
+
+void CCJStatusBar::DrawField(wxDC& dc, int i, int textHeight) {
+    const ThemeColours& colours = ThemeColours::Current();
+    m_mediumShadowPen = wxPen(colours.separator);
+    m_hilightPen = wxPen(colours.separator);
+    dc.SetTextForeground(colours.statusText);
+    wxStatusBar::DrawField(dc, i, textHeight);
 }
 
 std::vector<int> CCJStatusBar::PaneWidths(int total) const {

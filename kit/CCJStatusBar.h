@@ -24,6 +24,10 @@ class CCJStatusBar : public wxStatusBar {
 
     void UpdateWindowUI(long flags = wxUPDATE_UI_NONE) override;
 
+  protected:
+    // In the theme's colours, which the toolkit's own drawing of the bar does not follow.
+    void DrawField(wxDC& dc, int i, int textHeight) override;
+
   private:
     struct Pane {
         int id = 0;

@@ -3,12 +3,12 @@
 #include <wx/dcbuffer.h>
 #include <wx/frame.h>
 #include <wx/renderer.h>
-#include <wx/settings.h>
 #include <wx/weakref.h>
 
 #include <algorithm>
 
 #include "kit/KitWindowId.h"
+#include "kit/ThemeColours.h"
 
 namespace {
 
@@ -352,19 +352,17 @@ void CCJToolBar::PaintArrow(wxDC& dc, const wxRect& rect, bool enabled, bool dow
     const wxPoint centre = CentreOf(rect) + (down ? wxPoint(1, 1) : wxPoint(0, 0));
     const wxPoint triangle[] = {
         {centre.x - 3, centre.y - 1}, {centre.x + 3, centre.y - 1}, {centre.x, centre.y + 2}};
-    const wxColour ink =
-        wxSystemSettings::GetColour(enabled ? wxSYS_COLOUR_BTNTEXT : wxSYS_COLOUR_GRAYTEXT);
+    const ThemeColours& colours = ThemeColours::Current();
+    const wxColour& ink = enabled ? colours.buttonText : colours.disabledText;
     dc.SetPen(wxPen(ink));
     dc.SetBrush(wxBrush(ink));
     dc.DrawPolygon(3, triangle);
 }
 
 void CCJToolBar::PaintSeparator(wxDC& dc, const wxRect& rect) const {
-    const int x = rect.x + rect.width / 2 - 1;
-    dc.SetPen(wxPen(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNSHADOW)));
+    const int x = rect.x + rect.width / 2;
+    dc.SetPen(wxPen(ThemeColours::Current().separator));
     dc.DrawLine(x, rect.y + 3, x, rect.GetBottom() - 2);
-    dc.SetPen(wxPen(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNHIGHLIGHT)));
-    dc.DrawLine(x + 1, rect.y + 3, x + 1, rect.GetBottom() - 2);
 }
 
 void CCJToolBar::OnLeftDown(wxMouseEvent& event) {
