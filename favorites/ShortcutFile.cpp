@@ -101,7 +101,11 @@ std::string ParseShortcutKeyed(std::string_view bytes) {
     if (!value) {
         return {};
     }
-    return DecodeShortcutBytes(value->substr(0, kKeyedValueLimit));
+    // The whole value tells its encoding: a character split by the cut must not make valid
+    // UTF-8 look like GBK.
+    const bool utf8 = platform::IsValidUtf8(*value);
+    const std::string_view cut = CutBetweenCharacters(*value, kKeyedValueLimit, utf8);
+    return utf8 ? std::string(cut) : GbkToUtf8(cut);
 }
 
 std::optional<std::string> ParseShortcutText(std::string_view bytes) {

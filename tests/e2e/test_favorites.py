@@ -4,6 +4,7 @@ shortcuts through the 收藏 menu, all driven with real keys and clicks."""
 
 import os
 import re
+import urllib.parse
 
 import harness
 
@@ -213,3 +214,14 @@ class FavoritesTest(harness.E2ETestCase):
         pane = self.pane_window(again)
         harness.wait_for(lambda: self.x.window_geometry(pane) == moved,
                          what=f"the pane back at {moved}")
+
+    def test_a_long_address_is_cut_between_characters(self):
+        start = self.server.url("/b.html?q=中文")
+        padding = "x" * (2046 - len(start.encode()))
+        # 2046 bytes, then a character of three bytes across the cut at 2047.
+        self.write("长地址.url", shortcut(start + padding + "中文"))
+        program = self.open_on("/a.html")
+        self.press_favourites_arrow()
+        self.keys("Down", "Return")
+        # Fails on a timeout when the page asked for is any other.
+        self.server.wait_for_request("/b.html?q=" + urllib.parse.quote("中文") + padding)
