@@ -1,6 +1,7 @@
 #include "favorites/FolderTreeCtrl.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <wx/artprov.h>
@@ -18,6 +19,7 @@
 #include "favorites/FavoritesFolder.h"
 #include "favorites/ShortcutFile.h"
 #include "favorites/SortableStringArray.h"
+#include "platform/PathOpen.h"
 
 namespace {
 
@@ -84,8 +86,14 @@ struct CloseDir {
 };
 using DirHandle = std::unique_ptr<DIR, CloseDir>;
 
+// Reached however deep it lies.
 DirHandle OpenDir(const std::string& path) {
-    return DirHandle(opendir(path.c_str()));
+    platform::UniqueFd folder = platform::OpenPath(path, O_RDONLY | O_DIRECTORY);
+    DirHandle dir(folder ? fdopendir(folder.Get()) : nullptr);
+    if (dir) {
+        folder.Release();
+    }
+    return dir;
 }
 
 std::string Join(std::string_view folder, std::string_view name) {
@@ -120,7 +128,7 @@ bool HasShortcutExtension(std::string_view name) {
 enum class Kind { Folder, Other, Unresolved };
 
 // Links are followed, so a link to a folder is a folder and a dangling link is unresolved.
-Kind KindOf(const std::string& folder, const dirent& entry) {
+Kind KindOf(DIR* folder, const dirent& entry) {
     if (entry.d_type == DT_DIR) {
         return Kind::Folder;
     }
@@ -128,7 +136,7 @@ Kind KindOf(const std::string& folder, const dirent& entry) {
         return Kind::Other;
     }
     struct stat info {};
-    if (stat(Join(folder, entry.d_name).c_str(), &info) != 0) {
+    if (fstatat(dirfd(folder), entry.d_name, &info, 0) != 0) {
         return Kind::Unresolved;
     }
     return S_ISDIR(info.st_mode) ? Kind::Folder : Kind::Other;
@@ -244,7 +252,7 @@ void CFolderTreeCtrl::FillFolder(const wxTreeItemId& parent, const std::string& 
             if (IsDots(name)) {
                 continue;
             }
-            const Kind kind = KindOf(folder, *found);
+            const Kind kind = KindOf(dir.get(), *found);
             if (kind == Kind::Folder) {
                 folders.Add(name);
             } else if (showFiles && HasShortcutExtension(name)) {
@@ -319,7 +327,7 @@ bool CFolderTreeCtrl::HasChildren(const std::string& path) const {
         if (showFiles && !favorites::IsHiddenName(name)) {
             return true;
         }
-        if (KindOf(path, *found) == Kind::Folder) {
+        if (KindOf(dir.get(), *found) == Kind::Folder) {
             return true;
         }
     }

@@ -225,3 +225,29 @@ class FavoritesTest(harness.E2ETestCase):
         self.keys("Down", "Return")
         # Fails on a timeout when the page asked for is any other.
         self.server.wait_for_request("/b.html?q=" + urllib.parse.quote("中文") + padding)
+
+    def test_the_pane_opens_a_shortcut_fifty_folders_down(self):
+        # Each name is 90 bytes: the path of the deepest folder is longer than the kernel takes.
+        name = "深" * 30
+        fd = os.open(self.folder, os.O_RDONLY | os.O_DIRECTORY)
+        try:
+            for _ in range(50):
+                os.mkdir(name, dir_fd=fd)
+                inner = os.open(name, os.O_RDONLY | os.O_DIRECTORY, dir_fd=fd)
+                os.close(fd)
+                fd = inner
+            shortcut_fd = os.open("底.url", os.O_WRONLY | os.O_CREAT, 0o644, dir_fd=fd)
+            os.write(shortcut_fd, shortcut(self.server.url("/b.html")))
+            os.close(shortcut_fd)
+        finally:
+            os.close(fd)
+        self.assertGreater(len(os.fsencode(self.folder)) + 50 * (len(name.encode()) + 1), 4096)
+        program = self.open_on("/a.html")
+        self.press_favourites_body()
+        pane = self.pane_window(program)
+        mark = program.log.find("before-navigate")[-1]
+        # Selecting a folder unfolds it, so each step down is the next folder, then the shortcut.
+        self.click_row(pane, 0)
+        self.keys(*["Down"] * 50)
+        self.wait_loaded(program, "/b.html", after=mark)
+        self.x.screenshot("favourites-pane-deep")
