@@ -16,8 +16,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "favorites/DisplayName.h"
 #include "favorites/FavoritesFolder.h"
-#include "favorites/ShortcutFile.h"
 #include "favorites/SortableStringArray.h"
 #include "platform/PathOpen.h"
 
@@ -144,7 +144,7 @@ Kind KindOf(DIR* folder, const dirent& entry) {
 
 // Names on disk are bytes; one written in GBK by another system still shows as text.
 wxString Display(std::string_view bytes) {
-    return wxString::FromUTF8(favorites::DecodeShortcutBytes(bytes));
+    return wxString::FromUTF8(favorites::DisplayName(bytes));
 }
 
 // The parts a path is walked by: "/" first for an absolute path, then each name.

@@ -64,7 +64,12 @@ INSTANTIATE_TEST_SUITE_P(
         LevelCase{"chineseAfterLatin", {"中文.url", "z.url", "中.url"}, "z:0 中:0 中文:0 "},
         LevelCase{"onlyShortcutsCount", {"notes.txt", "page.html", "a.url.bak"}, ""},
         LevelCase{"bareExtensionIsAnEmptyName", {".url", "a.url"}, ":0 a:0 "},
-        LevelCase{"hiddenEntriesAreListed", {".hidden/", ".h.url"}, ".hidden:1 .h:0 "}),
+        LevelCase{"hiddenEntriesAreListed", {".hidden/", ".h.url"}, ".hidden:1 .h:0 "},
+        // 名字 written in GBK by another system, in its place by its characters.
+        LevelCase{"gbkNamesAmongTheOthers",
+                  {"中国.url", "\xC3\xFB\xD7\xD6.url", "北京.url", "\xCE\xC4/"},
+                  "文:1 北京:0 名字:0 中国:0 "},
+        LevelCase{"directionControlsDropped", {"\u202Egpj.exe.url"}, "gpj.exe:0 "}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(FolderTreeTest, WithoutFilesOnlyFoldersAreShown) {
