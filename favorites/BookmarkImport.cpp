@@ -167,7 +167,7 @@ ImportResult ImportBookmarks(const BookmarkTree& tree, const std::string& favori
 
 std::optional<std::size_t> ExportFavorites(const std::string& favoritesFolder,
                                            const std::string& path) {
-    const FavoriteMenu menu = BuildFavoriteMenuModel(favoritesFolder);
+    const FavoriteMenu menu = BuildFavoriteMenuModel(favoritesFolder, kNoLevelLimit);
     if (!WriteWhole(path, WriteBookmarksHtml(menu))) {
         return std::nullopt;
     }

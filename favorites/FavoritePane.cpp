@@ -8,8 +8,10 @@
 #include <system_error>
 
 #include "favorites/FavoritesFolder.h"
+#include "favorites/FolderIdentity.h"
 #include "favorites/FolderTreeCtrl.h"
 #include "favorites/ShortcutFile.h"
+#include "platform/DiagLog.h"
 #include "platform/ProfileStore.h"
 #include "res/DialogLayout.h"
 
@@ -85,6 +87,19 @@ void CFavoritePane::Present() {
         Show();
     }
     Raise();
+}
+
+bool CFavoritePane::ShowFolder(const std::string& root, const std::vector<std::string>& names) {
+    if (favorites::IdentifyFolder(root) != favorites::IdentifyFolder(favoritesFolder) ||
+        !tree->SelectFolder(names)) {
+        return false;
+    }
+    tree->SetFocus();
+    const wxTreeItemId folder = tree->GetSelection();
+    platform::DiagLog::Write(
+        "pane-folder", {{"path", tree->ItemPath(folder)}},
+        {{"items", static_cast<long long>(tree->GetChildrenCount(folder, false))}});
+    return true;
 }
 
 platform::Rect CFavoritePane::StoredRect() const {

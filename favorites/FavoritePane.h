@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "frame/PlacementTracker.h"
 #include "platform/WindowPlacement.h"
@@ -42,6 +43,9 @@ class CFavoritePane : public wxDialog {
     // Shows the pane, the first time at the stored rectangle, and brings it to the front.
     void Present();
     void SetOpenUrl(OpenUrl opener) { openUrl = std::move(opener); }
+    // Selects and unfolds a folder below the favourites folder `root`, named by its folders'
+    // names from the top; nothing when the pane shows another folder or the folder is gone.
+    bool ShowFolder(const std::string& root, const std::vector<std::string>& names);
 
     CFolderTreeCtrl* GetTree() const { return tree; }
     // The file of the item last selected.

@@ -402,11 +402,7 @@ bool CFolderTreeCtrl::SelectPath(const std::string& path) {
         if (!child.IsOk()) {
             return false;
         }
-        // Collapsing resets an expanded folder to its placeholder, so expanding reads it anew.
-        if (IsExpanded(child)) {
-            Collapse(child);
-        }
-        Expand(child);
+        ExpandAfresh(child);
         item = child;
     }
     if (item == GetRootItem()) {
@@ -414,6 +410,47 @@ bool CFolderTreeCtrl::SelectPath(const std::string& path) {
     }
     SelectItem(item);
     return true;
+}
+
+bool CFolderTreeCtrl::SelectFolder(const std::vector<std::string>& names) {
+    wxTreeItemId item = GetRootItem();
+    {
+        const wxWindowUpdateLocker noRedraw(this);
+        for (const std::string& name : names) {
+            item = FindFolderByName(item, name);
+            if (!item.IsOk()) {
+                return false;
+            }
+            ExpandAfresh(item);
+        }
+        if (item == GetRootItem()) {
+            return false;
+        }
+        SelectItem(item);
+    }
+    ScrollTo(item);
+    return true;
+}
+
+void CFolderTreeCtrl::ExpandAfresh(const wxTreeItemId& item) {
+    // Collapsing resets an expanded folder to its placeholder, so expanding reads it anew.
+    if (IsExpanded(item)) {
+        Collapse(item);
+    }
+    Expand(item);
+}
+
+wxTreeItemId CFolderTreeCtrl::FindFolderByName(const wxTreeItemId& parent,
+                                               const std::string& name) const {
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId child = GetFirstChild(parent, cookie); child.IsOk();
+         child = GetNextChild(parent, cookie)) {
+        if (const ItemInfo* const info = InfoOf(child);
+            info != nullptr && info->data == kFolderData && info->name == name) {
+            return child;
+        }
+    }
+    return {};
 }
 
 wxTreeItemId CFolderTreeCtrl::FindChildByText(const wxTreeItemId& parent,

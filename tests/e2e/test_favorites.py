@@ -215,6 +215,39 @@ class FavoritesTest(harness.E2ETestCase):
         harness.wait_for(lambda: self.x.window_geometry(pane) == moved,
                          what=f"the pane back at {moved}")
 
+    def write_named(self, name, data):
+        """A file whose name is given as bytes, in whatever encoding another system wrote."""
+        path = os.path.join(os.fsencode(self.folder), name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as file:
+            file.write(data)
+
+    def menu_level(self, program, after, *keys):
+        """Presses the keys and returns the labels of the menu level they open."""
+        if keys and keys[0] == "arrow":
+            self.press_favourites_arrow()
+            keys = keys[1:]
+        if keys:
+            self.keys(*keys)
+        return program.log.wait("favorites-menu", after=after)["labels"].split("\n")
+
+    def test_names_in_the_drop_down_show_as_they_are_written(self):
+        self.write_named("名字GBK.url".encode("gbk"), shortcut(self.server.url("/gbk.html")))
+        self.write_named("文件夹/里面.url".encode("gbk"), shortcut(self.server.url("/a.html")))
+        for name in ("北京", "中国", "A&B", "&&x", "\u202egpj.exe", "长" * 80):
+            self.write(name + ".url", shortcut(self.server.url("/b.html")))
+        # A link to nowhere is listed too, and opens nothing.
+        os.symlink("nowhere", os.path.join(self.folder, "失效.url"))
+        program = self.open_on("/blank.html")
+        self.assertEqual(
+            self.menu_level(program, None, "arrow"),
+            ["文件夹", "&&x", "A&B", "gpj.exe", "北京", "长" * 30 + "…" + "长" * 29,
+             "名字GBK", "失效", "中国"])
+        self.x.screenshot("favourites-menu-names")
+        mark = program.log.find("before-navigate")[-1]
+        self.keys(*["Down"] * 7, "Return")
+        self.wait_loaded(program, "/gbk.html", after=mark)
+
     def test_a_long_address_is_cut_between_characters(self):
         start = self.server.url("/b.html?q=中文")
         padding = "x" * (2046 - len(start.encode()))

@@ -267,4 +267,19 @@ TEST_F(FavoritePaneTest, ShowPaneKeepsOnePaneWithItsUnfoldedFolders) {
     setenv("HOME", home.c_str(), 1);
 }
 
+TEST_F(FavoritePaneTest, ShowFolderSelectsAndUnfoldsAFolderOfItsOwnRootOnly) {
+    folder.Make("Favorites/A/B/inner.url", favtest::Shortcut("http://127.0.0.1:1/inner"));
+    folder.Make("Elsewhere/A/B/inner.url", favtest::Shortcut("http://127.0.0.1:1/inner"));
+    Open();
+    ASSERT_TRUE(ShowAt(ToWx(CFavoritePane::kDefaultRect)));
+    CFolderTreeCtrl* const tree = pane->GetTree();
+    EXPECT_FALSE(pane->ShowFolder(folder / "Elsewhere", {"A", "B"}));
+    EXPECT_FALSE(tree->IsExpanded(Item("A")));
+    EXPECT_FALSE(pane->ShowFolder(Favorites(), {"A", "missing"}));
+    ASSERT_TRUE(pane->ShowFolder(Favorites() + "/", {"A", "B"}));
+    EXPECT_EQ(pane->SelectedPath(), Favorites() + "/A/B");
+    EXPECT_TRUE(tree->IsExpanded(tree->GetSelection()));
+    EXPECT_TRUE(opened.empty());
+}
+
 }  // namespace

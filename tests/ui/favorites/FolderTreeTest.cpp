@@ -235,6 +235,26 @@ TEST_F(FolderTreeTest, SelectPathFailuresChangeNothing) {
     EXPECT_TRUE(tree->IsExpanded(Item("/")));
 }
 
+TEST_F(FolderTreeTest, SelectFolderUnfoldsFoldersByTheirNamesOnDiskAndReadsThemAfresh) {
+    folder.Make("A/\xCE\xC4/page.url", favtest::Shortcut("http://127.0.0.1/"));
+    folder.Make("B/other.url", favtest::Shortcut("http://127.0.0.1/"));
+    ASSERT_TRUE(tree->ShowFolder(folder.Path(), true));
+    ASSERT_TRUE(tree->SelectFolder({"A", "\xCE\xC4"}));
+    const wxTreeItemId selected = tree->GetSelection();
+    EXPECT_EQ(tree->ItemPath(selected), folder / "A/\xCE\xC4");
+    EXPECT_EQ(Snapshot(*tree), "A:1 {文:1* {page:0 } } B:1 (+ ) ");
+
+    folder.Make("A/\xCE\xC4/later.url", favtest::Shortcut("http://127.0.0.1/"));
+    ASSERT_TRUE(tree->SelectFolder({"A", "\xCE\xC4"}));
+    EXPECT_EQ(ChildTexts(*tree, tree->GetSelection()), (Texts{"later", "page"}));
+
+    // A shortcut is no folder, and the way must be whole.
+    for (const std::vector<std::string>& names :
+         std::vector<std::vector<std::string>>{{}, {"B", "other.url"}, {"missing"}, {"文"}}) {
+        EXPECT_FALSE(tree->SelectFolder(names)) << names.size();
+    }
+}
+
 // A chain of folders one inside the other, made and removed by their descriptors, as their
 // paths grow too long to be named.
 class FolderChain {
