@@ -140,6 +140,7 @@ ImportResult ImportBookmarks(const BookmarkTree& tree, const std::string& favori
     }
     result.folder = top;
     result.skipped = tree.SkippedCount();
+    result.leftOut = tree.LeftOutCount();
     const std::vector<BookmarkTree::Entry>& entries = tree.Entries();
     std::vector<std::string> folders(entries.size());
     for (std::size_t i = 0; i < entries.size(); ++i) {

@@ -17,6 +17,7 @@ struct ImportResult {
     std::string folder;  // the folder made for the import; empty when none could be made
     std::size_t imported = 0;
     std::size_t skipped = 0;  // what the source held that is no bookmark to keep
+    std::size_t leftOut = 0;  // bookmarks past the limit of one import
     std::size_t failed = 0;   // bookmarks that could not be written
     bool cancelled = false;
 };
