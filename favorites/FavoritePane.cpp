@@ -11,6 +11,7 @@
 #include "favorites/FolderIdentity.h"
 #include "favorites/FolderTreeCtrl.h"
 #include "favorites/ShortcutFile.h"
+#include "favorites/TreeHotTrack.h"
 #include "platform/DiagLog.h"
 #include "platform/ProfileStore.h"
 #include "res/DialogLayout.h"
@@ -71,6 +72,9 @@ void CFavoritePane::BuildFromTemplate() {
             tree = new CFolderTreeCtrl(
                 this, item.id, ConvertDialogToPixels(wxPoint(item.x, item.y)),
                 ConvertDialogToPixels(wxSize(item.width, item.height)), kTreeStyle);
+            if ((item.style & res::kControlTrackSelect) != 0) {
+                hotTrack = std::make_unique<TreeHotTrack>(*tree);
+            }
         }
     }
     SetClientSize(ConvertDialogToPixels(wxSize(layout.width, layout.height)));

@@ -3,6 +3,7 @@
 #include <wx/dialog.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "platform/WindowPlacement.h"
 
 class CFolderTreeCtrl;
+class TreeHotTrack;
 class wxTreeEvent;
 
 namespace platform {
@@ -48,6 +50,8 @@ class CFavoritePane : public wxDialog {
     bool ShowFolder(const std::string& root, const std::vector<std::string>& names);
 
     CFolderTreeCtrl* GetTree() const { return tree; }
+    // What shows the tree's item under the pointer; null when the template asks for none.
+    const TreeHotTrack* GetHotTrack() const { return hotTrack.get(); }
     // The file of the item last selected.
     const std::string& SelectedPath() const { return selectedPath; }
 
@@ -64,6 +68,7 @@ class CFavoritePane : public wxDialog {
     std::string selectedPath;
     const std::string favoritesFolder;
     CFolderTreeCtrl* tree = nullptr;
+    std::unique_ptr<TreeHotTrack> hotTrack;
     platform::ProfileStore& profile;
     OpenUrl openUrl;
     PlacementTracker placement;

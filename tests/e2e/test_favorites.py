@@ -4,6 +4,7 @@ shortcuts through the 收藏 menu, all driven with real keys and clicks."""
 
 import os
 import re
+import subprocess
 import urllib.parse
 
 import harness
@@ -284,3 +285,34 @@ class FavoritesTest(harness.E2ETestCase):
         self.keys(*["Down"] * 50)
         self.wait_loaded(program, "/b.html", after=mark)
         self.x.screenshot("favourites-pane-deep")
+
+    def row_pixels(self, pane, row):
+        """The pixels of a row of the pane's tree as the window shows them, less its edges."""
+        _, _, width, _ = self.x.window_geometry(pane)
+        done = subprocess.run(
+            ["import", "-window", str(pane), "-crop",
+             f"{width - 4}x{ROW_HEIGHT - 6}+2+{4 + ROW_HEIGHT * row}", "+repage", "rgb:-"],
+            env=self.x.env, capture_output=True, timeout=harness.DEFAULT_TIMEOUT, check=True)
+        return done.stdout
+
+    def test_the_pane_shows_the_item_under_the_pointer(self):
+        self.write("Alpha.url", shortcut(self.server.url("/a.html")))
+        self.write("Beta.url", shortcut(self.server.url("/b.html")))
+        program = self.open_on("/a.html")
+        self.press_favourites_body()
+        pane = self.pane_window(program)
+        self.focus(pane)
+        _, _, _, height = self.x.window_geometry(pane)
+        self.x.run(["xdotool", "mousemove", "--window", str(pane), "40", str(height - 10)])
+        plain = [self.row_pixels(pane, row) for row in (0, 1)]
+        self.x.run(["xdotool", "mousemove", "--window", str(pane), "40", str(12 + ROW_HEIGHT)])
+        harness.wait_for(lambda: self.row_pixels(pane, 1) != plain[1],
+                         what="the row under the pointer to show it")
+        self.x.screenshot("favourites-pane-hover")
+        self.assertEqual(self.row_pixels(pane, 0), plain[0], "only the row under the pointer")
+        self.x.run(["xdotool", "mousemove", "--window", str(pane), "40", "12"])
+        harness.wait_for(lambda: self.row_pixels(pane, 1) == plain[1] and
+                         self.row_pixels(pane, 0) != plain[0],
+                         what="the highlight to follow the pointer")
+        self.assertEqual(program.log.find("before-navigate", url=self.server.url("/b.html")), [],
+                         "hovering opens nothing")
