@@ -8,8 +8,11 @@
 #include <system_error>
 
 #include "favorites/FavoritesFolder.h"
+#include "favorites/FolderIdentity.h"
 #include "favorites/FolderTreeCtrl.h"
 #include "favorites/ShortcutFile.h"
+#include "favorites/TreeHotTrack.h"
+#include "platform/DiagLog.h"
 #include "platform/ProfileStore.h"
 #include "res/DialogLayout.h"
 
@@ -69,6 +72,9 @@ void CFavoritePane::BuildFromTemplate() {
             tree = new CFolderTreeCtrl(
                 this, item.id, ConvertDialogToPixels(wxPoint(item.x, item.y)),
                 ConvertDialogToPixels(wxSize(item.width, item.height)), kTreeStyle);
+            if ((item.style & res::kControlTrackSelect) != 0) {
+                hotTrack = std::make_unique<TreeHotTrack>(*tree);
+            }
         }
     }
     SetClientSize(ConvertDialogToPixels(wxSize(layout.width, layout.height)));
@@ -85,6 +91,19 @@ void CFavoritePane::Present() {
         Show();
     }
     Raise();
+}
+
+bool CFavoritePane::ShowFolder(const std::string& root, const std::vector<std::string>& names) {
+    if (favorites::IdentifyFolder(root) != favorites::IdentifyFolder(favoritesFolder) ||
+        !tree->SelectFolder(names)) {
+        return false;
+    }
+    tree->SetFocus();
+    const wxTreeItemId folder = tree->GetSelection();
+    platform::DiagLog::Write(
+        "pane-folder", {{"path", tree->ItemPath(folder)}},
+        {{"items", static_cast<long long>(tree->GetChildrenCount(folder, false))}});
+    return true;
 }
 
 platform::Rect CFavoritePane::StoredRect() const {
