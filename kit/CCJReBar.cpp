@@ -8,6 +8,7 @@
 
 #include "kit/BandBackground.h"
 #include "kit/KitWindowId.h"
+#include "kit/ReBarAccessible.h"
 
 namespace {
 
@@ -32,6 +33,8 @@ wxSize RequestedSize(const wxWindow& child) {
 
 }  // namespace
 
+CCJReBar::CCJReBar() = default;
+
 CCJReBar::~CCJReBar() {
     for (const Band& band : m_bands) {
         WatchChild(band.child, false);
@@ -48,6 +51,7 @@ bool CCJReBar::Create(wxWindow* parent, wxWindowID id) {
     SetId(id);
     Bind(wxEVT_PAINT, &CCJReBar::OnPaint, this);
     Bind(wxEVT_SIZE, &CCJReBar::OnSize, this);
+    m_accessible = std::make_unique<CReBarAccessible>(*this);
     return true;
 }
 
@@ -69,6 +73,7 @@ bool CCJReBar::AddBand(wxWindow* child, const wxString& text, long bandStyle,
     ApplyBackground(m_bands.back());
     WatchChild(child, true);
     Layout();
+    m_accessible->Changed();
     return true;
 }
 
@@ -82,6 +87,18 @@ int CCJReBar::GetRowCount() const {
 
 wxRect CCJReBar::GetBandRect(size_t index) const {
     return index < m_bands.size() ? m_bands[index].rect : wxRect();
+}
+
+wxWindow* CCJReBar::GetBandChild(size_t index) const {
+    return index < m_bands.size() ? m_bands[index].child : nullptr;
+}
+
+wxString CCJReBar::GetBandText(size_t index) const {
+    return index < m_bands.size() ? m_bands[index].text : wxString();
+}
+
+wxRect CCJReBar::GetBandTextRect(size_t index) const {
+    return index < m_bands.size() ? TextRect(m_bands[index]) : wxRect();
 }
 
 void CCJReBar::SetBandsBitmap(const wxBitmap& bitmap) {
@@ -146,6 +163,16 @@ int CCJReBar::HeaderWidth(const Band& band) const {
         width += GetTextExtent(band.text).x + kTextGap;
     }
     return width;
+}
+
+wxRect CCJReBar::TextRect(const Band& band) const {
+    if (band.text.empty()) {
+        return {};
+    }
+    const wxSize extent = GetTextExtent(band.text);
+    const int contentHeight = band.rect.height - 2 * kPadY - kRowLine;
+    const int left = band.rect.x + kPadX + ((band.style & RBBS_GRIPPERALWAYS) ? kGripperWidth : 0);
+    return {wxPoint(left, band.rect.y + kPadY + (contentHeight - extent.y) / 2), extent};
 }
 
 int CCJReBar::NaturalWidth(const Band& band) const {
@@ -256,12 +283,7 @@ void CCJReBar::OnPaint(wxPaintEvent&) {
             PaintBandBackground(dc, *this, band.background, band.rect);
             PaintGripper(dc, band);
             if (!band.text.empty()) {
-                const int contentHeight = band.rect.height - 2 * kPadY - kRowLine;
-                const int textLeft =
-                    band.rect.x + kPadX + ((band.style & RBBS_GRIPPERALWAYS) ? kGripperWidth : 0);
-                const int textTop =
-                    band.rect.y + kPadY + (contentHeight - dc.GetTextExtent(band.text).y) / 2;
-                dc.DrawText(band.text, textLeft, textTop);
+                dc.DrawText(band.text, TextRect(band).GetPosition());
             }
             PaintBorders(dc, band, index == row.front());
         }
@@ -333,4 +355,5 @@ void CCJReBar::OnChildDestroy(wxWindowDestroyEvent& event) {
     }
     m_bands.erase(found);
     RequestLayout();
+    m_accessible->Changed();
 }

@@ -6,6 +6,7 @@
 #include <numeric>
 
 #include "kit/KitWindowId.h"
+#include "kit/StatusBarAccessible.h"
 
 namespace {
 
@@ -15,6 +16,10 @@ const wxString kCapsLockText = wxString::FromUTF8("大写");
 
 }  // namespace
 
+CCJStatusBar::CCJStatusBar() = default;
+
+CCJStatusBar::~CCJStatusBar() = default;
+
 bool CCJStatusBar::Create(wxWindow* parent, wxWindowID id) {
     // No size grip: GTK 3 windows are resized at their edges.
     if (!wxStatusBar::Create(parent, CreationId(id),
@@ -23,6 +28,7 @@ bool CCJStatusBar::Create(wxWindow* parent, wxWindowID id) {
     }
     SetId(id);
     Bind(wxEVT_SIZE, &CCJStatusBar::OnSize, this);
+    m_accessible = std::make_unique<CStatusBarAccessible>(*this);
     return true;
 }
 
@@ -84,6 +90,13 @@ void CCJStatusBar::UpdateWindowUI(long flags) {
         if (GetStatusText(index) != text) {
             SetStatusText(text, index);
         }
+    }
+}
+
+void CCJStatusBar::DoUpdateStatusText(int number) {
+    wxStatusBar::DoUpdateStatusText(number);
+    if (m_accessible != nullptr) {
+        m_accessible->Changed();
     }
 }
 

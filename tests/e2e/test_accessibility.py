@@ -1,0 +1,166 @@
+"""Every control of the main window on the accessibility bus, read as a screen reader reads
+it: a private desktop with its session and accessibility buses, the toolkit's bridge on and
+the web process sandbox on, the tree walked with pyatspi."""
+
+import subprocess
+
+import accessibility
+import harness
+
+MENUS = ["文件(F)", "编辑(E)", "查看(V)", "收藏(A)", "帮助(H)"]
+MENU_KEYS = ["<Alt>f;;", "<Alt>e;;", "<Alt>v;;", "<Alt>a;;", "<Alt>h;;"]
+# The main toolbar, left to right, by the buttons' tooltips.
+BUTTONS = ["向后", "向前", "停止", "刷新", "首页", "搜索", "查看源文件", "打印", "字体", "收藏"]
+DROP_DOWNS = {"字体", "收藏"}
+
+
+def only(found, what):
+    if len(found) != 1:
+        raise AssertionError(f"{len(found)} {what} in the tree, not one")
+    return found[0]
+
+
+def children(node):
+    return [(child["role"], child["name"]) for child in node["children"]]
+
+
+class AccessibilityTest(harness.E2ETestCase):
+    def setUp(self):
+        super().setUp()
+        self.bus = accessibility.AccessibilityBus(self.x)
+        self.addCleanup(self.bus.close)
+        self.x.env = self.bus.env(self.x.env)
+        self.reader = self.bus.reader()
+
+    def open_on(self, path):
+        url = self.server.url(path)
+        program = self.start_and_wait_ready(url)
+        program.log.wait("document-complete", page=1, url=url)
+        return program
+
+    def frame(self, program):
+        tree = harness.wait_for(lambda: self.reader.tree(program.pid),
+                                what="the program on the accessibility bus")
+        return only(accessibility.nodes(tree, "frame"), "main windows")
+
+    def wait_for_frame(self, program, accept, what):
+        """The main window's tree once accept(tree) holds."""
+        last = []
+
+        def accepted():
+            program.check_running()
+            last[:] = [self.frame(program)]
+            return last[0] if accept(last[0]) else None
+        try:
+            return harness.wait_for(accepted, what=what, interval=0.1)
+        except harness.WaitTimeout as timeout:
+            raise harness.WaitTimeout(f"{timeout}; the window last read:\n"
+                                      + accessibility.outline(last[0])) from None
+
+    def one(self, tree, role, name=None):
+        return only(accessibility.nodes(tree, role, name), f"{role} {name or ''}".strip())
+
+    def heard(self, kind, source_role, source_name=None, **fields):
+        """Events of that kind the reader heard from such an object, since it last asked."""
+        return [e for e in self.reader.events()
+                if e["type"] == kind and e["source"]["role"] == source_role
+                and source_name in (None, e["source"]["name"])
+                and all(e.get(k) == v for k, v in fields.items())]
+
+    def keys(self, *keys):
+        self.x.run(["xdotool", "key", "--clearmodifiers", *keys])
+
+    def activate_window(self):
+        self.x.run(["xdotool", "windowactivate", "--sync", str(self.frame_window())])
+
+    def load_typed(self, program, path):
+        """Loads a page as a person does: the address box, the address, Enter."""
+        self.activate_window()
+        self.keys("ctrl+l")
+        self.x.run(["xdotool", "type", "--clearmodifiers", "--delay", "10",
+                    self.server.url(path)])
+        self.keys("Return")
+        program.log.wait("document-complete", page=1, url=self.server.url(path))
+
+    def hand_over(self, path):
+        """A second start with an address, which opens it in a new tab of the window."""
+        done = subprocess.run([self.binary, self.server.url(path)], env=self.x.env,
+                              stdin=subprocess.DEVNULL, capture_output=True,
+                              timeout=harness.DEFAULT_TIMEOUT)
+        self.assertEqual(done.returncode, 0, done.stderr.decode(errors="replace"))
+
+    def test_every_control_of_the_window_has_its_role_and_name(self):
+        program = self.open_on("/a.html")
+        program.log.wait("title-change", page=1, title="Page A")
+        frame = self.wait_for_frame(
+            program, lambda f: [t["name"] for t in accessibility.nodes(f, "page tab")]
+            == ["Page A"], "the tab named after its page")
+
+        menu_bar = self.one(frame, "menu bar")
+        self.assertEqual(children(menu_bar), [("menu", name) for name in MENUS])
+        self.assertEqual([m["actions"] for m in menu_bar["children"]], [["click"]] * len(MENUS))
+        self.assertEqual([m["keys"] for m in menu_bar["children"]], [[k] for k in MENU_KEYS])
+        # A menu's items are the toolkit's own, under the menu.
+        self.one(menu_bar["children"][0], "menu item", "新窗口(N)")
+
+        tool_bar = self.one(frame, "tool bar")
+        self.assertEqual(children(tool_bar), [("push button", name) for name in BUTTONS])
+        for button in tool_bar["children"]:
+            self.assertEqual(button["actions"],
+                             ["click", "press"] if button["name"] in DROP_DOWNS else ["click"],
+                             button["name"])
+        self.assertNotIn("sensitive", tool_bar["children"][0]["states"], "向后 on the first page")
+        self.assertIn("sensitive", tool_bar["children"][3]["states"], "刷新")
+
+        label = {"role": "label", "name": "地址："}
+        box = self.one(frame, "combo box", "地址")
+        self.assertEqual(box["relations"].get("labelled by"), [label])
+        field = self.one(box, "text", "地址")
+        self.assertEqual(field["relations"].get("labelled by"), [label])
+        self.assertIn({"role": "combo box", "name": "地址"},
+                      self.one(frame, "label", "地址：")["relations"].get("label for", []))
+
+        self.one(frame, "image", "Tabrino")
+        status = self.one(frame, "status bar")
+        self.assertEqual(status["name"], program.log.find("message-text")[-1]["text"])
+        tab = self.one(self.one(status, "page tab list"), "page tab", "Page A")
+        self.assertEqual(tab["actions"], ["click", "close"])
+        self.assertIn("selected", tab["states"])
+        self.one(frame, "document web", "Page A")
+
+    def test_states_and_tabs_follow_the_pages_and_actions_act(self):
+        program = self.open_on("/a.html")
+        back = self.one(self.frame(program), "push button", "向后")
+        self.assertNotIn("sensitive", back["states"])
+
+        self.load_typed(program, "/b.html")
+        self.wait_for_frame(
+            program, lambda f: "sensitive" in self.one(f, "push button", "向后")["states"],
+            "向后 to become sensitive")
+        harness.wait_for(lambda: self.heard("object:state-changed:sensitive", "push button",
+                                            "向后", detail1=1),
+                         what="the bus to hear that 向后 became sensitive")
+
+        seen = len(self.server.requests("/b.html"))
+        self.assertTrue(self.reader.act(program.pid, "push button", "刷新", "click")["done"])
+        harness.wait_for(lambda: len(self.server.requests("/b.html")) > seen,
+                         what="the page asked for again")
+
+        self.hand_over("/a.html")
+        program.log.wait("document-complete", page=2, url=self.server.url("/a.html"))
+        frame = self.wait_for_frame(
+            program, lambda f: children(self.one(f, "page tab list"))
+            == [("page tab", "Page B"), ("page tab", "Page A")], "a page tab for the new page")
+        self.assertIn("selected", frame["children"] and self.one(frame, "page tab", "Page A")
+                      ["states"])
+        harness.wait_for(lambda: self.heard("object:children-changed:add", "page tab list"),
+                         what="the bus to hear of the new page tab")
+        self.x.wait_for_window_name(lambda name: name == "Page A - Tabrino",
+                                    watch=program.check_running)
+
+        self.assertTrue(self.reader.act(program.pid, "page tab", "Page B", "click")["done"])
+        self.x.wait_for_window_name(lambda name: name == "Page B - Tabrino",
+                                    watch=program.check_running)
+        self.wait_for_frame(program,
+                            lambda f: "selected" in self.one(f, "page tab", "Page B")["states"],
+                            "the first page tab to be selected")
