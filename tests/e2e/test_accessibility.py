@@ -164,3 +164,48 @@ class AccessibilityTest(harness.E2ETestCase):
         self.wait_for_frame(program,
                             lambda f: "selected" in self.one(f, "page tab", "Page B")["states"],
                             "the first page tab to be selected")
+
+    def focused(self, frame):
+        return [(n["role"], n["name"]) for n in accessibility.nodes(frame)
+                if "focused" in n["states"] and n["role"] not in ("tool bar", "page tab list")]
+
+    def press_until_focused(self, program, key, wanted):
+        """Presses a key once and waits for the keyboard to be on that object."""
+        self.keys(key)
+        self.wait_for_frame(program, lambda f: self.focused(f) == [wanted],
+                            f"{key} to give the keyboard to {wanted}")
+
+    def test_the_keyboard_goes_round_the_bars_and_the_tabs(self):
+        program = self.open_on("/a.html")
+        self.hand_over("/b.html")
+        program.log.wait("document-complete", page=2, url=self.server.url("/b.html"))
+        self.x.wait_for_window_name(lambda name: name == "Page B - Tabrino",
+                                    watch=program.check_running)
+        self.activate_window()
+        self.keys("ctrl+l")
+        self.wait_for_frame(program, lambda f: self.focused(f) == [("text", "地址")],
+                            "the address box to have the keyboard")
+
+        # The toolbar starts at its first button that works: the new page cannot go back.
+        self.press_until_focused(program, "F6", ("push button", "停止"))
+        self.press_until_focused(program, "Right", ("push button", "刷新"))
+        seen = len(self.server.requests("/b.html"))
+        self.keys("space")
+        harness.wait_for(lambda: len(self.server.requests("/b.html")) > seen,
+                         what="Space on 刷新 to ask for the page again")
+        self.press_until_focused(program, "shift+F6", ("text", "地址"))
+
+        self.keys("F6")
+        self.press_until_focused(program, "F6", ("page tab", "Page B"))
+        self.press_until_focused(program, "Left", ("page tab", "Page A"))
+        self.keys("Return")
+        self.x.wait_for_window_name(lambda name: name == "Page A - Tabrino",
+                                    watch=program.check_running)
+        # The page shown has the keyboard, as after a click on its tab.
+        self.wait_for_frame(program, lambda f: self.focused(f) == [],
+                            "the page to have the keyboard")
+        self.press_until_focused(program, "shift+F6", ("page tab", "Page A"))
+        self.press_until_focused(program, "Right", ("page tab", "Page B"))
+        self.keys("Delete")
+        self.wait_for_frame(program, lambda f: children(self.one(f, "page tab list"))
+                            == [("page tab", "Page A")], "Delete to close the focused tab")
