@@ -154,7 +154,7 @@ std::uintptr_t CCJFlatTabCtrl::GetItemId(int index) const {
 }
 
 int CCJFlatTabCtrl::GetFocusedItem() const {
-    return HasFocus() && IsItem(m_keyboardItem) ? m_keyboardItem : -1;
+    return HasFocus() ? KeyboardItem() : -1;
 }
 
 bool CCJFlatTabCtrl::Click(int index) {
@@ -353,8 +353,13 @@ void CCJFlatTabCtrl::SetHover(int index) {
     }
 }
 
+int CCJFlatTabCtrl::KeyboardItem() const {
+    // The keyboard starts on the selected tab.
+    return IsItem(m_keyboardItem) ? m_keyboardItem : m_selected;
+}
+
 void CCJFlatTabCtrl::SetKeyboardItem(int index) {
-    if (!IsItem(index) || index == m_keyboardItem) {
+    if (!IsItem(index) || index == KeyboardItem()) {
         return;
     }
     m_keyboardItem = index;
@@ -503,11 +508,11 @@ void CCJFlatTabCtrl::OnKey(wxKeyEvent& event) {
     switch (event.GetModifiers() == wxMOD_NONE ? event.GetKeyCode() : WXK_NONE) {
         case WXK_LEFT:
         case WXK_NUMPAD_LEFT:
-            SetKeyboardItem(m_keyboardItem - 1);
+            SetKeyboardItem(KeyboardItem() - 1);
             return;
         case WXK_RIGHT:
         case WXK_NUMPAD_RIGHT:
-            SetKeyboardItem(m_keyboardItem + 1);
+            SetKeyboardItem(KeyboardItem() + 1);
             return;
         case WXK_HOME:
         case WXK_NUMPAD_HOME:
@@ -520,11 +525,11 @@ void CCJFlatTabCtrl::OnKey(wxKeyEvent& event) {
         case WXK_SPACE:
         case WXK_RETURN:
         case WXK_NUMPAD_ENTER:
-            Click(m_keyboardItem);
+            Click(KeyboardItem());
             return;
         case WXK_DELETE:
         case WXK_NUMPAD_DELETE:
-            AskToClose(m_keyboardItem);
+            AskToClose(KeyboardItem());
             return;
         case WXK_ESCAPE:
             if (m_previousFocus) {
@@ -540,9 +545,9 @@ void CCJFlatTabCtrl::OnFocus(wxFocusEvent& event) {
     event.Skip();
     if (event.GetEventType() == wxEVT_SET_FOCUS) {
         m_previousFocus = event.GetWindow();
-        // The keyboard starts on the selected tab.
-        m_keyboardItem = m_selected;
-        EnsureVisible(m_keyboardItem);
+        EnsureVisible(KeyboardItem());
+    } else {
+        m_keyboardItem = -1;
     }
     Changed();
 }

@@ -85,6 +85,7 @@ class CCJFlatTabCtrl : public wxControl {
     bool Notify(wxEventType type);
     void SelectByUser(int index);
     void SetHover(int index);
+    int KeyboardItem() const;
     void SetKeyboardItem(int index);
     void Changed();
 

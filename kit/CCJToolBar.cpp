@@ -183,7 +183,7 @@ wxString CCJToolBar::GetButtonTooltip(int index) const {
 }
 
 int CCJToolBar::GetFocusedButton() const {
-    return HasFocus() && IsButton(m_keyboardButton) ? m_keyboardButton : -1;
+    return HasFocus() ? KeyboardButton() : -1;
 }
 
 bool CCJToolBar::Click(int index) {
@@ -311,6 +311,11 @@ int CCJToolBar::NextEnabled(int from, int step) const {
         }
     }
     return from;
+}
+
+int CCJToolBar::KeyboardButton() const {
+    // The keyboard stays on the button it was on, while that one works.
+    return IsButtonEnabled(m_keyboardButton) ? m_keyboardButton : NextEnabled(-1, 1);
 }
 
 void CCJToolBar::SetKeyboardButton(int index) {
@@ -471,7 +476,7 @@ void CCJToolBar::OnLeave(wxMouseEvent&) {
 }
 
 void CCJToolBar::OnKey(wxKeyEvent& event) {
-    const int index = m_keyboardButton;
+    const int index = KeyboardButton();
     switch (event.GetModifiers() == wxMOD_NONE || event.GetModifiers() == wxMOD_ALT
                 ? event.GetKeyCode()
                 : WXK_NONE) {
@@ -514,10 +519,6 @@ void CCJToolBar::OnFocus(wxFocusEvent& event) {
     event.Skip();
     if (event.GetEventType() == wxEVT_SET_FOCUS) {
         m_previousFocus = event.GetWindow();
-        // The keyboard comes back to the button it left, if that one still works.
-        if (!IsButtonEnabled(m_keyboardButton)) {
-            m_keyboardButton = NextEnabled(-1, 1);
-        }
     }
     Refresh();
     m_accessible->Changed();

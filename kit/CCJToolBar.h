@@ -94,6 +94,7 @@ class CCJToolBar : public wxControl, public CBandChild {
     void ContentChanged();
     // The next enabled button from `from` in direction `step`, or `from` when there is none.
     int NextEnabled(int from, int step) const;
+    int KeyboardButton() const;
     void SetKeyboardButton(int index);
 
     void SetHot(int index);

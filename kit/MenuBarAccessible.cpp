@@ -26,9 +26,10 @@ platform::AccessiblePart CMenuBarAccessible::Part(int index) const {
                   (index == m_bar.GetOpenPopup() || (keyboard && hot) ? kAccessibleSelected : 0) |
                   (keyboard && hot ? kAccessibleFocused : 0);
     const wxChar mnemonic = m_bar.GetPopupMnemonic(popup);
-    const std::string key =
-        mnemonic != 0 ? "<Alt>" + wxString(wxTolower(mnemonic)).utf8_string() : std::string();
-    part.actions.push_back({"click", key + ";;"});
+    // Alt and the key open the menu while it is shown; nothing reaches it from elsewhere.
+    part.actions.push_back(
+        {"click", mnemonic != 0 ? "<Alt>" + wxString(wxTolower(mnemonic)).utf8_string() + ";;"
+                                : std::string()});
     part.menu = m_bar.GetPopup(popup);
     part.rect = m_bar.GetButtonRect(popup);
     return part;
