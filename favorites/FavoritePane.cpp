@@ -10,6 +10,7 @@
 #include "favorites/FavoritesFolder.h"
 #include "favorites/FolderTreeCtrl.h"
 #include "favorites/ShortcutFile.h"
+#include "platform/DrawnAccessible.h"
 #include "platform/ProfileStore.h"
 #include "res/DialogLayout.h"
 
@@ -53,6 +54,8 @@ CFavoritePane::CFavoritePane(wxWindow* owner, const std::string& favoritesFolder
     Bind(wxEVT_CLOSE_WINDOW, &CFavoritePane::OnClose, this);
     Bind(wxEVT_CHAR_HOOK, &CFavoritePane::OnCharHook, this);
     tree->Bind(wxEVT_TREE_SEL_CHANGED, &CFavoritePane::OnSelChanged, this);
+    // The caption stays empty; a screen reader still names the window.
+    platform::SetAccessibleName(*this, wxString::FromUTF8("收藏夹"));
     tree->ShowFolder(favoritesFolder, true);
     // Rooted at a folder this selects nothing; showing the drive, it unfolds the way down to
     // where the program was started.

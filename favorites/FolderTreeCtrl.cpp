@@ -18,6 +18,7 @@
 #include "favorites/FavoritesFolder.h"
 #include "favorites/ShortcutFile.h"
 #include "favorites/SortableStringArray.h"
+#include "kit/TreeAccessible.h"
 
 namespace {
 
@@ -182,7 +183,8 @@ class CFolderTreeCtrl::ItemInfo : public wxTreeItemData {
 
 CFolderTreeCtrl::CFolderTreeCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos,
                                  const wxSize& size, long style)
-    : wxTreeCtrl(parent, id, pos, size, style | wxTR_HIDE_ROOT | wxTR_SINGLE) {
+    : wxTreeCtrl(parent, id, pos, size, style | wxTR_HIDE_ROOT | wxTR_SINGLE),
+      accessible(std::make_unique<CTreeAccessible>(*this)) {
     Bind(wxEVT_TREE_ITEM_EXPANDED, &CFolderTreeCtrl::OnItemExpanded, this);
     Bind(wxEVT_TREE_ITEM_COLLAPSED, &CFolderTreeCtrl::OnItemCollapsed, this);
 }

@@ -79,7 +79,7 @@ constexpr std::uint64_t Bit(AtkStateType state) {
     return std::uint64_t{1} << state;
 }
 
-constexpr std::array<std::pair<unsigned, AtkStateType>, 10> kStates = {{
+constexpr std::array<std::pair<unsigned, AtkStateType>, 12> kStates = {{
     {kAccessibleEnabled, ATK_STATE_ENABLED},
     {kAccessibleEnabled, ATK_STATE_SENSITIVE},
     {kAccessibleCheckable, ATK_STATE_CHECKABLE},
@@ -90,6 +90,8 @@ constexpr std::array<std::pair<unsigned, AtkStateType>, 10> kStates = {{
     {kAccessibleFocused, ATK_STATE_FOCUSED},
     {kAccessibleHasPopup, ATK_STATE_HAS_POPUP},
     {kAccessibleBusy, ATK_STATE_BUSY},
+    {kAccessibleExpandable, ATK_STATE_EXPANDABLE},
+    {kAccessibleExpanded, ATK_STATE_EXPANDED},
 }};
 
 std::uint64_t AtkStates(unsigned states) {
@@ -136,6 +138,10 @@ AtkRole AtkRoleOf(AccessibleRole role) {
             return ATK_ROLE_LABEL;
         case AccessibleRole::Image:
             return ATK_ROLE_IMAGE;
+        case AccessibleRole::Tree:
+            return ATK_ROLE_TREE;
+        case AccessibleRole::TreeItem:
+            return ATK_ROLE_TREE_ITEM;
     }
     return ATK_ROLE_UNKNOWN;
 }
@@ -235,6 +241,7 @@ namespace {
 
 void tabrino_drawn_part_action_init(AtkActionIface* iface);
 void tabrino_drawn_part_component_init(AtkComponentIface* iface);
+void tabrino_drawn_part_selection_init(AtkSelectionIface* iface);
 
 }  // namespace
 
@@ -242,7 +249,9 @@ G_DEFINE_TYPE(TabrinoDrawnWindow, tabrino_drawn_window, GTK_TYPE_WIDGET_ACCESSIB
 G_DEFINE_TYPE_WITH_CODE(TabrinoDrawnPart, tabrino_drawn_part, GTK_TYPE_ACCESSIBLE,
                         G_IMPLEMENT_INTERFACE(ATK_TYPE_ACTION, tabrino_drawn_part_action_init)
                             G_IMPLEMENT_INTERFACE(ATK_TYPE_COMPONENT,
-                                                  tabrino_drawn_part_component_init))
+                                                  tabrino_drawn_part_component_init)
+                                G_IMPLEMENT_INTERFACE(ATK_TYPE_SELECTION,
+                                                      tabrino_drawn_part_selection_init))
 
 namespace {
 
@@ -348,6 +357,12 @@ gint PartIndex(AtkObject* object) {
 GtkWidget* PopupOf(gpointer object) {
     const auto read = ReadPart(object);
     return read && read->menu != nullptr ? read->menu->m_menu : nullptr;
+}
+
+// The toolkit's object of a menu's popup, which knows which of its items is chosen.
+AtkSelection* PopupSelection(gpointer object) {
+    GtkWidget* const popup = PopupOf(object);
+    return popup != nullptr ? ATK_SELECTION(gtk_widget_get_accessible(popup)) : nullptr;
 }
 
 gint PartChildCount(AtkObject* object) {
@@ -485,6 +500,28 @@ AtkLayer PartLayer(AtkComponent*) {
 void tabrino_drawn_part_component_init(AtkComponentIface* iface) {
     iface->get_extents = PartExtents;
     iface->get_layer = PartLayer;
+}
+
+// A menu's items tell it when one of them is chosen; the popup knows which.
+AtkObject* ChosenItem(AtkSelection* selection, gint index) {
+    AtkSelection* const popup = PopupSelection(selection);
+    return popup != nullptr ? atk_selection_ref_selection(popup, index) : nullptr;
+}
+
+gint ChosenCount(AtkSelection* selection) {
+    AtkSelection* const popup = PopupSelection(selection);
+    return popup != nullptr ? atk_selection_get_selection_count(popup) : 0;
+}
+
+gboolean IsItemChosen(AtkSelection* selection, gint index) {
+    AtkSelection* const popup = PopupSelection(selection);
+    return popup != nullptr && atk_selection_is_child_selected(popup, index);
+}
+
+void tabrino_drawn_part_selection_init(AtkSelectionIface* iface) {
+    iface->ref_selection = ChosenItem;
+    iface->get_selection_count = ChosenCount;
+    iface->is_child_selected = IsItemChosen;
 }
 
 }  // namespace
@@ -758,6 +795,22 @@ DrawnAccessible::~DrawnAccessible() = default;
 
 void DrawnAccessible::Changed() {
     impl->Changed();
+}
+
+namespace {
+
+AtkObject* AccessibleOf(wxWindow& window) {
+    return gtk_widget_get_accessible(static_cast<GtkWidget*>(window.GetHandle()));
+}
+
+}  // namespace
+
+void SetAccessibleName(wxWindow& window, const wxString& name) {
+    atk_object_set_name(AccessibleOf(window), name.utf8_string().c_str());
+}
+
+void SetAccessibleDescription(wxWindow& window, const wxString& description) {
+    atk_object_set_description(AccessibleOf(window), description.utf8_string().c_str());
 }
 
 }  // namespace platform

@@ -26,6 +26,8 @@ enum class AccessibleRole {
     StatusBar,
     Label,
     Image,
+    Tree,
+    TreeItem,
 };
 
 // States of a part, beyond being shown: those follow the window and where the part lies in it.
@@ -38,6 +40,8 @@ inline constexpr unsigned kAccessibleFocusable = 1u << 5;
 inline constexpr unsigned kAccessibleFocused = 1u << 6;
 inline constexpr unsigned kAccessibleHasPopup = 1u << 7;
 inline constexpr unsigned kAccessibleBusy = 1u << 8;
+inline constexpr unsigned kAccessibleExpandable = 1u << 9;
+inline constexpr unsigned kAccessibleExpanded = 1u << 10;
 
 struct AccessibleAction {
     std::string name;  // "click", "press", "close"
@@ -98,5 +102,11 @@ class DrawnAccessible {
   private:
     std::unique_ptr<Impl> impl;
 };
+
+// Names a window for the accessibility bus when what it shows says nothing, as a window
+// without a title.
+void SetAccessibleName(wxWindow& window, const wxString& name);
+// What the bus reads after a window's name, to tell it from others of the same name.
+void SetAccessibleDescription(wxWindow& window, const wxString& description);
 
 }  // namespace platform

@@ -97,7 +97,9 @@ class AccessibilityBus:
     def env(self, base):
         """An environment on this desktop's buses, with the toolkit's bridge on."""
         env = {k: v for k, v in base.items() if k != "NO_AT_BRIDGE"}
-        env.update(DBUS_SESSION_BUS_ADDRESS=self.address, XDG_RUNTIME_DIR=self._runtime_dir)
+        # The toolkit's settings stay in memory: this desktop has no settings service.
+        env.update(DBUS_SESSION_BUS_ADDRESS=self.address, XDG_RUNTIME_DIR=self._runtime_dir,
+                   GSETTINGS_BACKEND="memory")
         return env
 
     def reader(self):

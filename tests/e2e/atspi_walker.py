@@ -7,7 +7,8 @@ Questions come one JSON object a line on standard input, answers go to standard 
                                                  -> {"done": bool}
   {"op": "events"}                               -> {"events": [...]}, those heard since the
                                                     last ask
-A node is {"role", "name", "states", "actions", "keys", "relations", "children"}. The walk
+A node is {"role", "name", "description", "states", "actions", "keys", "relations",
+"children"}; an object a relation or an event names is {"role", "name", "description"}. The walk
 stops at the web engine's documents, whose content is the engine's own.
 """
 
@@ -31,7 +32,8 @@ heard = []
 
 def describe(accessible):
     try:
-        return {"role": accessible.getRoleName(), "name": accessible.name or ""}
+        return {"role": accessible.getRoleName(), "name": accessible.name or "",
+                "description": accessible.description or ""}
     except Exception:  # the object went away while its event was on the way
         return {"role": "", "name": ""}
 

@@ -2,6 +2,8 @@
 it: a private desktop with its session and accessibility buses, the toolkit's bridge on and
 the web process sandbox on, the tree walked with pyatspi."""
 
+import os
+import signal
 import subprocess
 
 import accessibility
@@ -12,6 +14,10 @@ MENU_KEYS = ["<Alt>f;;", "<Alt>e;;", "<Alt>v;;", "<Alt>a;;", "<Alt>h;;"]
 # The main toolbar, left to right, by the buttons' tooltips.
 BUTTONS = ["向后", "向前", "停止", "刷新", "首页", "搜索", "查看源文件", "打印", "字体", "收藏"]
 DROP_DOWNS = {"字体", "收藏"}
+
+
+DOWNLOADS = "下载"
+THING = bytes(range(256)) * 16
 
 
 def only(found, what):
@@ -38,18 +44,25 @@ class AccessibilityTest(harness.E2ETestCase):
         program.log.wait("document-complete", page=1, url=url)
         return program
 
-    def frame(self, program):
+    def frame(self, program, name=None):
+        """The main window, or the window of that name."""
         tree = harness.wait_for(lambda: self.reader.tree(program.pid),
                                 what="the program on the accessibility bus")
-        return only(accessibility.nodes(tree, "frame"), "main windows")
+        windows = [w for w in tree["children"]
+                   if (w["name"].endswith(" - Tabrino") if name is None else w["name"] == name)]
+        return only(windows, f"windows {name or 'of pages'}")
 
-    def wait_for_frame(self, program, accept, what):
-        """The main window's tree once accept(tree) holds."""
-        last = []
+    def wait_for_frame(self, program, accept, what, name=None):
+        """The main window's tree, or that of the window of that name, once accept(tree)
+        holds."""
+        last = [{"role": "", "name": "nothing yet", "states": [], "children": []}]
 
         def accepted():
             program.check_running()
-            last[:] = [self.frame(program)]
+            try:
+                last[:] = [self.frame(program, name)]
+            except AssertionError:
+                return None
             return last[0] if accept(last[0]) else None
         try:
             return harness.wait_for(accepted, what=what, interval=0.1)
@@ -112,12 +125,12 @@ class AccessibilityTest(harness.E2ETestCase):
         self.assertNotIn("sensitive", tool_bar["children"][0]["states"], "向后 on the first page")
         self.assertIn("sensitive", tool_bar["children"][3]["states"], "刷新")
 
-        label = {"role": "label", "name": "地址："}
+        label = {"role": "label", "name": "地址：", "description": ""}
         box = self.one(frame, "combo box", "地址")
         self.assertEqual(box["relations"].get("labelled by"), [label])
         field = self.one(box, "text", "地址")
         self.assertEqual(field["relations"].get("labelled by"), [label])
-        self.assertIn({"role": "combo box", "name": "地址"},
+        self.assertIn({"role": "combo box", "name": "地址", "description": ""},
                       self.one(frame, "label", "地址：")["relations"].get("label for", []))
 
         self.one(frame, "image", "Tabrino")
@@ -209,3 +222,93 @@ class AccessibilityTest(harness.E2ETestCase):
         self.keys("Delete")
         self.wait_for_frame(program, lambda f: children(self.one(f, "page tab list"))
                             == [("page tab", "Page A")], "Delete to close the focused tab")
+
+        # A menu opened from the keyboard has its first item chosen, which the item tells.
+        self.keys("alt+h")
+        self.wait_for_frame(
+            program, lambda f: "selected" in self.one(f, "menu item", "关于 Tabrino(A)...")
+            ["states"] and "selected" in self.one(f, "menu", "帮助(H)")["states"],
+            "the help menu open on its item")
+        self.keys("Escape", "Escape")
+
+    def write_favourites(self):
+        folder = os.path.join(self.x.home, "Favorites")
+        os.makedirs(os.path.join(folder, "Sub"))
+        for path, name in (("Alpha.url", "/a.html"), ("Sub/Gamma.url", "/a.html")):
+            with open(os.path.join(folder, path), "w", encoding="utf-8") as shortcut:
+                shortcut.write(f"[InternetShortcut]\nURL={self.server.url(name)}\n")
+
+    def tree_items(self, window):
+        return [item["name"] for item in accessibility.nodes(window, "tree item")]
+
+    def test_the_favourites_pane_and_the_organiser_show_named_trees(self):
+        self.write_favourites()
+        program = self.open_on("/b.html")
+        self.assertTrue(self.reader.act(program.pid, "push button", "收藏", "click")["done"])
+        pane = self.wait_for_frame(program, lambda w: self.tree_items(w) == ["Sub", "Alpha"],
+                                   "the pane's tree with the favourites", name="收藏夹")
+        self.assertEqual(self.one(pane, "tree item", "Sub")["actions"],
+                         ["activate", "expand or contract"])
+        self.assertTrue(self.reader.act(program.pid, "tree item", "Sub",
+                                        "expand or contract")["done"])
+        self.wait_for_frame(program, lambda w: self.tree_items(w) == ["Sub", "Gamma", "Alpha"],
+                            "the folder opened", name="收藏夹")
+        self.assertTrue(self.reader.act(program.pid, "tree item", "Alpha", "activate")["done"])
+        program.log.wait("document-complete", page=1, url=self.server.url("/a.html"))
+
+        self.activate_window()
+        self.keys("alt+a")
+        self.keys("o")
+        organiser = self.wait_for_frame(program, lambda w: self.tree_items(w)[:1] == ["收藏夹"],
+                                        "the organiser's tree", name="整理收藏夹")
+        self.assertEqual(self.tree_items(organiser), ["收藏夹", "Sub", "Alpha"])
+        self.assertIn("selected", self.one(organiser, "tree item", "收藏夹")["states"])
+        self.keys("Escape")
+        harness.wait_for(lambda: not [w for w in self.reader.tree(program.pid)["children"]
+                                      if w["name"] == "整理收藏夹"],
+                         what="the organiser to close")
+
+    def test_the_restore_offer_is_named_and_reached_with_f6(self):
+        crashed = self.open_on("/a.html")
+        crashed.log.wait("session-written")
+        os.kill(crashed.pid, signal.SIGKILL)
+        crashed.popen.wait(harness.DEFAULT_TIMEOUT)
+        crashed.finished = True
+        program = self.start_and_wait_ready(self.server.url("/b.html"))
+        program.log.wait("session-offer")
+        frame = self.wait_for_frame(
+            program, lambda f: accessibility.nodes(f, "push button", "恢复"), "the offer")
+        self.one(frame, "label", "上次浏览没有正常结束。恢复上次打开的 1 个网页？")
+        self.one(frame, "push button", "不恢复")
+        self.activate_window()
+        self.keys("ctrl+l")
+        self.wait_for_frame(program, lambda f: self.focused(f) == [("text", "地址")],
+                            "the address box to have the keyboard")
+        self.keys("shift+F6")
+        self.press_until_focused(program, "shift+F6", ("push button", "恢复"))
+        self.keys("Return")
+        program.log.wait("session-answer", answer="restore")
+
+    def test_a_download_row_says_whose_bar_and_buttons_it_shows(self):
+        folder = os.path.join(self.x.home, DOWNLOADS)
+        os.makedirs(folder)
+        with open(os.path.join(self.x.env["XDG_CONFIG_HOME"], "user-dirs.dirs"), "w") as dirs:
+            dirs.write(f'XDG_DOWNLOAD_DIR="$HOME/{DOWNLOADS}"\n')
+        self.server.pages["/thing"] = harness.Page(THING, "application/x-unknown-thing")
+        program = self.open_on("/a.html")
+        self.activate_window()
+        self.keys("ctrl+l")
+        self.x.run(["xdotool", "type", "--clearmodifiers", "--delay", "10",
+                    self.server.url("/thing")])
+        self.keys("Return")
+        started = program.log.wait("download-started", url=self.server.url("/thing"))
+        program.log.wait("download-dialog", id=started["id"])
+        # The save dialog offers the download folder and the file's name: take them.
+        harness.wait_for(lambda: program.log.find("download-finished", id=started["id"])
+                         or self.reader.act(program.pid, "push button", "保存(S)", "click")
+                         and None, what="the download to finish", interval=0.3)
+        window = self.wait_for_frame(
+            program, lambda w: accessibility.nodes(w, "progress bar", "thing"),
+            "the row's bar named after its file", name=DOWNLOADS)
+        for button in ("取消", "打开", "打开所在文件夹"):
+            self.assertEqual(self.one(window, "push button", button)["description"], "thing")

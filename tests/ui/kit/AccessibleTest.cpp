@@ -4,6 +4,8 @@
 #include <gtk/gtk.h>
 #include <wx/combobox.h>
 #include <wx/menu.h>
+#include <wx/panel.h>
+#include <wx/treectrl.h>
 
 #include <array>
 #include <memory>
@@ -17,6 +19,7 @@
 #include "kit/CCJReBar.h"
 #include "kit/CCJStatusBar.h"
 #include "kit/CCJToolBar.h"
+#include "kit/TreeAccessible.h"
 
 namespace {
 
@@ -337,6 +340,62 @@ TEST_F(KitFixture, MenusAreNamedWithoutTheirMarksAndHoldTheirPopupsItems) {
     EXPECT_STREQ(atk_action_get_keybinding(ATK_ACTION(Child(object, 1)), 0), "");
     EXPECT_EQ(Names(file), (std::vector<std::string>{"新窗口(N)"}));
     EXPECT_EQ(atk_object_get_parent(Child(file, 0)), file);
+}
+
+class TreeAccessibleTest : public KitFixture {
+  protected:
+    void SetUp() override {
+        KitFixture::SetUp();
+        new wxPanel(frame);  // a frame stretches a lone child over itself
+        tree = new wxTreeCtrl(frame, wxID_ANY, wxDefaultPosition, wxSize(300, 300),
+                              wxTR_HIDE_ROOT | wxTR_SINGLE);
+        accessible = std::make_unique<CTreeAccessible>(*tree);
+        const wxTreeItemId root = tree->AddRoot("root");
+        folder = tree->AppendItem(root, "folder");
+        tree->AppendItem(folder, "inside");
+        tree->AppendItem(root, "shortcut");
+        tree->Bind(wxEVT_TREE_SEL_CHANGED, [this](wxTreeEvent& event) {
+            Record("selected " + tree->GetItemText(event.GetItem()).utf8_string());
+        });
+        Settle();
+        object = Of(*tree);
+    }
+
+    void TearDown() override {
+        accessible.reset();
+        KitFixture::TearDown();
+    }
+
+    wxTreeCtrl* tree = nullptr;
+    std::unique_ptr<CTreeAccessible> accessible;
+    wxTreeItemId folder;
+    AtkObject* object = nullptr;
+};
+
+TEST_F(TreeAccessibleTest, ItemsOfOpenFoldersAreHeardAsTheyShow) {
+    EXPECT_EQ(atk_object_get_role(object), ATK_ROLE_TREE);
+    EXPECT_EQ(Names(object), (std::vector<std::string>{"folder", "shortcut"}));
+    AtkObject* const item = Child(object, 0);
+    EXPECT_EQ(atk_object_get_role(item), ATK_ROLE_TREE_ITEM);
+    EXPECT_TRUE(Has(item, ATK_STATE_EXPANDABLE));
+    EXPECT_FALSE(Has(item, ATK_STATE_EXPANDED));
+    EXPECT_FALSE(Has(Child(object, 1), ATK_STATE_EXPANDABLE));
+    Heard heard;
+    heard.Listen(object);
+    heard.Listen(item);
+    EXPECT_TRUE(Act(item, "expand or contract"));
+    Settle();
+    EXPECT_EQ(Names(object), (std::vector<std::string>{"folder", "inside", "shortcut"}));
+    EXPECT_EQ(heard.lines, (std::vector<std::string>{"add 1 inside", "folder expanded on"}));
+}
+
+TEST_F(TreeAccessibleTest, ActivateSelectsAsAClickDoes) {
+    EXPECT_EQ(ActionNames(Child(object, 1)), (std::vector<std::string>{"activate"}));
+    EXPECT_TRUE(Act(Child(object, 1), "activate"));
+    Settle();
+    EXPECT_EQ(log, (std::vector<std::string>{"selected shortcut"}));
+    EXPECT_TRUE(Has(Child(object, 1), ATK_STATE_SELECTED));
+    EXPECT_FALSE(Act(Child(object, 1), "expand or contract")) << "nothing to open";
 }
 
 }  // namespace
