@@ -288,6 +288,10 @@ class AccessibilityTest(harness.E2ETestCase):
         self.press_until_focused(program, "shift+F6", ("push button", "恢复"))
         self.keys("Return")
         program.log.wait("session-answer", answer="restore")
+        program.log.wait("document-complete", url=self.server.url("/a.html"))
+        # Closed as a person closes it: a web process whose window was killed right after it
+        # restored a page now and then logs a critical of the engine's own as it goes.
+        harness.close_by_window_manager(self.x, self.frame_window(), program)
 
     def test_a_download_row_says_whose_bar_and_buttons_it_shows(self):
         folder = os.path.join(self.x.home, DOWNLOADS)
