@@ -191,6 +191,20 @@ TEST_F(ToolBarAccessibleTest, ActionsActAsClicksOnlyWhereTheButtonWorks) {
     EXPECT_EQ(log, (std::vector<std::string>{"menu 101", "dropdown 102"}));
 }
 
+TEST_F(ToolBarAccessibleTest, ObjectsKeptAfterTheBarIsGoneSayTheyAreDefunct) {
+    AtkObject* const button = ATK_OBJECT(g_object_ref(Button(0)));
+    AtkObject* const kept = ATK_OBJECT(g_object_ref(object));
+    bar->Destroy();
+    Pump();
+    EXPECT_TRUE(Has(button, ATK_STATE_DEFUNCT));
+    EXPECT_STREQ(atk_object_get_name(button), "");
+    EXPECT_FALSE(Act(button, "click"));
+    EXPECT_EQ(atk_object_get_n_accessible_children(kept), 0);
+    EXPECT_TRUE(Has(kept, ATK_STATE_DEFUNCT));
+    g_object_unref(button);
+    g_object_unref(kept);
+}
+
 struct KeyCase {
     const char* name;
     std::vector<int> keys;
