@@ -13,6 +13,7 @@
 #include "favorites/ShortcutFile.h"
 #include "favorites/TreeHotTrack.h"
 #include "platform/DiagLog.h"
+#include "platform/DrawnAccessible.h"
 #include "platform/ProfileStore.h"
 #include "res/DialogLayout.h"
 
@@ -56,6 +57,8 @@ CFavoritePane::CFavoritePane(wxWindow* owner, const std::string& favoritesFolder
     Bind(wxEVT_CLOSE_WINDOW, &CFavoritePane::OnClose, this);
     Bind(wxEVT_CHAR_HOOK, &CFavoritePane::OnCharHook, this);
     tree->Bind(wxEVT_TREE_SEL_CHANGED, &CFavoritePane::OnSelChanged, this);
+    // The caption stays empty; a screen reader still names the window.
+    platform::SetAccessibleName(*this, wxString::FromUTF8("收藏夹"));
     tree->ShowFolder(favoritesFolder, true);
     // Rooted at a folder this selects nothing; showing the drive, it unfolds the way down to
     // where the program was started.

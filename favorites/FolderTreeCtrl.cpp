@@ -19,6 +19,7 @@
 #include "favorites/DisplayName.h"
 #include "favorites/FavoritesFolder.h"
 #include "favorites/SortableStringArray.h"
+#include "kit/TreeAccessible.h"
 #include "platform/PathOpen.h"
 
 namespace {
@@ -190,7 +191,8 @@ class CFolderTreeCtrl::ItemInfo : public wxTreeItemData {
 
 CFolderTreeCtrl::CFolderTreeCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos,
                                  const wxSize& size, long style)
-    : wxTreeCtrl(parent, id, pos, size, style | wxTR_HIDE_ROOT | wxTR_SINGLE) {
+    : wxTreeCtrl(parent, id, pos, size, style | wxTR_HIDE_ROOT | wxTR_SINGLE),
+      accessible(std::make_unique<CTreeAccessible>(*this)) {
     Bind(wxEVT_TREE_ITEM_EXPANDED, &CFolderTreeCtrl::OnItemExpanded, this);
     Bind(wxEVT_TREE_ITEM_COLLAPSED, &CFolderTreeCtrl::OnItemCollapsed, this);
 }

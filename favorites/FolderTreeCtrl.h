@@ -2,12 +2,15 @@
 
 #include <wx/treectrl.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "favorites/FolderIdentity.h"
+
+class CTreeAccessible;
 
 // A tree of one folder of the file system: its sub-folders and, when asked, its Internet
 // shortcut files. A folder is read from disk only when it is expanded, and its children are
@@ -84,4 +87,5 @@ class CFolderTreeCtrl : public wxTreeCtrl {
     std::string lastError;
     std::string rootPath;
     std::optional<favorites::FolderId> rootId;
+    std::unique_ptr<CTreeAccessible> accessible;
 };

@@ -215,6 +215,9 @@ class CMainFrame : public wxFrame, public PageHost, public platform::RendezvousH
     void OnZoom(wxCommandEvent& event);
     void OnZoomStep(wxCommandEvent& event);
     void OnFocusAddress(wxCommandEvent& event);
+    // F6 and Shift+F6: the keyboard goes round the page, the address box, the toolbar, the
+    // tab strip and the restore offer, the ones on screen.
+    void OnSwitchPane(wxCommandEvent& event);
     void OnSelectTab(wxCommandEvent& event);
     // True when the browser table's key was used; Esc is used only while the page loads.
     bool TranslateBrowserKey(const platform::KeyStroke& key);

@@ -8,6 +8,7 @@
 #include "frame/MainFrame.h"
 #include "frame/TitleRule.h"
 #include "kit/BandBackground.h"
+#include "kit/CCJAnimateCtrl.h"
 #include "kit/CCJFlatTabCtrl.h"
 #include "kit/CCJMenuBar.h"
 #include "kit/CCJReBar.h"
@@ -116,8 +117,15 @@ bool CMainFrame::InitAutoComplete() {
 }
 
 void CMainFrame::CreateAnimation() {
-    animation = new wxAnimationCtrl(this, kBarId, wxNullAnimation, wxPoint(0, 0),
-                                    wxSize(kAnimationSize, kAnimationSize), wxAC_NO_AUTORESIZE);
+    auto* const icon =
+        new CCJAnimateCtrl(this, kBarId, wxPoint(0, 0), wxSize(kAnimationSize, kAnimationSize));
+    // Named after the program, and busy while the front page loads, for a screen reader.
+    icon->SetLabel(FromUtf8(mainTitle));
+    icon->Bind(wxEVT_UPDATE_UI, [this, icon](wxUpdateUIEvent&) {
+        const CIEView* const page = GetActivePage();
+        icon->SetBusy(page != nullptr && page->IsLoading());
+    });
+    animation = icon;
     animation->SetBackgroundColour(ThemeColours::Current().ground);
     const auto data = res::AnimationData(res::IDR_ANIMATION);
     wxMemoryInputStream stream(data.data(), data.size());

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "kit/KitWindowId.h"
+#include "kit/TabStripAccessible.h"
 #include "kit/ThemeColours.h"
 
 namespace {
@@ -17,10 +18,14 @@ constexpr int kScrollGap = 2;
 
 }  // namespace
 
+CCJFlatTabCtrl::CCJFlatTabCtrl() = default;
+
+CCJFlatTabCtrl::~CCJFlatTabCtrl() = default;
+
 bool CCJFlatTabCtrl::Create(wxWindow* parent, wxWindowID id, long tabStyle) {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     if (!wxControl::Create(parent, CreationId(id), wxDefaultPosition, wxDefaultSize,
-                           wxBORDER_NONE | wxFULL_REPAINT_ON_RESIZE)) {
+                           wxBORDER_NONE | wxWANTS_CHARS | wxFULL_REPAINT_ON_RESIZE)) {
         return false;
     }
     SetId(id);
@@ -33,6 +38,12 @@ bool CCJFlatTabCtrl::Create(wxWindow* parent, wxWindowID id, long tabStyle) {
     Bind(wxEVT_LEAVE_WINDOW, &CCJFlatTabCtrl::OnLeave, this);
     Bind(wxEVT_MOUSEWHEEL, &CCJFlatTabCtrl::OnWheel, this);
     Bind(wxEVT_SIZE, &CCJFlatTabCtrl::OnSize, this);
+    // The frame's pane keys give it the keyboard; Tab passes it by.
+    SetCanFocus(true);
+    Bind(wxEVT_KEY_DOWN, &CCJFlatTabCtrl::OnKey, this);
+    Bind(wxEVT_SET_FOCUS, &CCJFlatTabCtrl::OnFocus, this);
+    Bind(wxEVT_KILL_FOCUS, &CCJFlatTabCtrl::OnFocus, this);
+    m_accessible = std::make_unique<CTabStripAccessible>(*this);
     return true;
 }
 
@@ -40,12 +51,12 @@ int CCJFlatTabCtrl::InsertItem(int index, const wxString& text, void* data) {
     if (index < 0 || index > GetItemCount()) {
         return -1;
     }
-    m_items.push_back({text, text, data});
+    m_items.push_back({text, text, data, ++m_lastId});
     if (m_selected < 0) {
         m_selected = 0;
     }
     ClampScroll();
-    Refresh();
+    Changed();
     return GetItemCount() - 1;
 }
 
@@ -57,6 +68,9 @@ bool CCJFlatTabCtrl::DeleteItem(int index) {
     if (index < m_selected) {
         --m_selected;  // the same tab stays selected
     }
+    if (index < m_keyboardItem || m_keyboardItem >= GetItemCount()) {
+        --m_keyboardItem;
+    }
     SetHover(-1);
     const bool allowed = Notify(EVT_TCN_SELCHANGING);
     if (allowed) {
@@ -66,7 +80,7 @@ bool CCJFlatTabCtrl::DeleteItem(int index) {
     }
     ClampScroll();
     EnsureVisible(m_selected);
-    Refresh();
+    Changed();
     if (allowed) {
         Notify(EVT_TCN_SELCHANGE);
     }
@@ -88,7 +102,7 @@ int CCJFlatTabCtrl::SetCurSel(int index) {
     const int previous = m_selected;
     m_selected = index;
     EnsureVisible(index);
-    Refresh();
+    Changed();
     return previous;
 }
 
@@ -103,7 +117,7 @@ bool CCJFlatTabCtrl::SetItemTextByData(void* data, const wxString& text) {
         SetToolTip(text);
     }
     ClampScroll();
-    Refresh();
+    Changed();
     return true;
 }
 
@@ -126,6 +140,35 @@ wxString CCJFlatTabCtrl::GetItemTip(int index) const {
 
 void* CCJFlatTabCtrl::GetItemData(int index) const {
     return IsItem(index) ? m_items[index].data : nullptr;
+}
+
+std::uintptr_t CCJFlatTabCtrl::GetItemId(int index) const {
+    return IsItem(index) ? m_items[index].id : 0;
+}
+
+int CCJFlatTabCtrl::GetFocusedItem() const {
+    return HasFocus() ? KeyboardItem() : -1;
+}
+
+bool CCJFlatTabCtrl::Click(int index) {
+    if (!IsItem(index)) {
+        return false;
+    }
+    if (index != m_selected) {
+        SelectByUser(index);
+    }
+    return true;
+}
+
+bool CCJFlatTabCtrl::AskToClose(int index) {
+    if (!IsItem(index)) {
+        return false;
+    }
+    wxNotifyEvent notify(EVT_TCN_MIDDLECLICK, GetId());
+    notify.SetEventObject(this);
+    notify.SetInt(index);
+    GetEventHandler()->ProcessEvent(notify);
+    return true;
 }
 
 int CCJFlatTabCtrl::ItemWidth(int index) const {
@@ -173,7 +216,7 @@ bool CCJFlatTabCtrl::HasScrollButtons() const {
     return (m_tabStyle & TCS_SCROLLBUTTONS) && StripExtent() > GetClientSize().x;
 }
 
-bool CCJFlatTabCtrl::AcceptsFocus() const {
+bool CCJFlatTabCtrl::AcceptsFocusFromKeyboard() const {
     return false;
 }
 
@@ -242,7 +285,7 @@ void CCJFlatTabCtrl::ScrollBy(Arrow arrow) {
         return;
     }
     m_firstVisible += arrow == Arrow::Left ? -1 : 1;
-    Refresh();
+    Changed();
 }
 
 void CCJFlatTabCtrl::ClampScroll() {
@@ -294,7 +337,7 @@ void CCJFlatTabCtrl::SelectByUser(int index) {
     }
     m_selected = index;
     EnsureVisible(index);
-    Refresh();
+    Changed();
     Notify(EVT_TCN_SELCHANGE);
 }
 
@@ -311,6 +354,25 @@ void CCJFlatTabCtrl::SetHover(int index) {
             UnsetToolTip();
         }
     }
+}
+
+int CCJFlatTabCtrl::KeyboardItem() const {
+    // The keyboard starts on the selected tab.
+    return IsItem(m_keyboardItem) ? m_keyboardItem : m_selected;
+}
+
+void CCJFlatTabCtrl::SetKeyboardItem(int index) {
+    if (!IsItem(index) || index == KeyboardItem()) {
+        return;
+    }
+    m_keyboardItem = index;
+    EnsureVisible(index);
+    Changed();
+}
+
+void CCJFlatTabCtrl::Changed() {
+    Refresh();
+    m_accessible->Changed();
 }
 
 void CCJFlatTabCtrl::OnPaint(wxPaintEvent&) {
@@ -363,7 +425,12 @@ void CCJFlatTabCtrl::PaintTab(wxDC& dc, int index) const {
         wxControl::Ellipsize(m_items[index].text, dc, wxELLIPSIZE_END, kMaxTextWidth);
     const wxSize extent = dc.GetTextExtent(text);
     dc.SetTextForeground(selected ? colours.tabSelectedText : colours.tabText);
-    dc.DrawText(text, rect.x + (rect.width - extent.x) / 2, (rect.height - extent.y) / 2);
+    const wxPoint at(rect.x + (rect.width - extent.x) / 2, (rect.height - extent.y) / 2);
+    dc.DrawText(text, at);
+    if (index == GetFocusedItem()) {
+        wxRendererNative::Get().DrawFocusRect(const_cast<CCJFlatTabCtrl*>(this), dc,
+                                              wxRect(at, extent).Inflate(2, 1), wxCONTROL_FOCUSED);
+    }
 }
 
 void CCJFlatTabCtrl::PaintScrollButton(wxDC& dc, Arrow arrow) {
@@ -439,4 +506,52 @@ void CCJFlatTabCtrl::OnSize(wxSizeEvent& event) {
     EnsureVisible(m_selected);
     Refresh();
     event.Skip();
+}
+
+void CCJFlatTabCtrl::OnKey(wxKeyEvent& event) {
+    switch (event.GetModifiers() == wxMOD_NONE ? event.GetKeyCode() : WXK_NONE) {
+        case WXK_LEFT:
+        case WXK_NUMPAD_LEFT:
+            SetKeyboardItem(KeyboardItem() - 1);
+            return;
+        case WXK_RIGHT:
+        case WXK_NUMPAD_RIGHT:
+            SetKeyboardItem(KeyboardItem() + 1);
+            return;
+        case WXK_HOME:
+        case WXK_NUMPAD_HOME:
+            SetKeyboardItem(0);
+            return;
+        case WXK_END:
+        case WXK_NUMPAD_END:
+            SetKeyboardItem(GetItemCount() - 1);
+            return;
+        case WXK_SPACE:
+        case WXK_RETURN:
+        case WXK_NUMPAD_ENTER:
+            Click(KeyboardItem());
+            return;
+        case WXK_DELETE:
+        case WXK_NUMPAD_DELETE:
+            AskToClose(KeyboardItem());
+            return;
+        case WXK_ESCAPE:
+            if (m_previousFocus) {
+                m_previousFocus->SetFocus();
+            }
+            return;
+        default:
+            event.Skip();
+    }
+}
+
+void CCJFlatTabCtrl::OnFocus(wxFocusEvent& event) {
+    event.Skip();
+    if (event.GetEventType() == wxEVT_SET_FOCUS) {
+        m_previousFocus = event.GetWindow();
+        EnsureVisible(KeyboardItem());
+    } else {
+        m_keyboardItem = -1;
+    }
+    Changed();
 }

@@ -7,6 +7,7 @@
 
 #include "kit/BandBackground.h"
 #include "kit/KitWindowId.h"
+#include "kit/ReBarAccessible.h"
 #include "kit/ThemeColours.h"
 
 namespace {
@@ -25,6 +26,8 @@ wxSize RequestedSize(const wxWindow& child) {
 
 }  // namespace
 
+CCJReBar::CCJReBar() = default;
+
 CCJReBar::~CCJReBar() {
     for (const Band& band : m_bands) {
         WatchChild(band.child, false);
@@ -41,6 +44,7 @@ bool CCJReBar::Create(wxWindow* parent, wxWindowID id) {
     SetId(id);
     Bind(wxEVT_PAINT, &CCJReBar::OnPaint, this);
     Bind(wxEVT_SIZE, &CCJReBar::OnSize, this);
+    m_accessible = std::make_unique<CReBarAccessible>(*this);
     return true;
 }
 
@@ -62,6 +66,7 @@ bool CCJReBar::AddBand(wxWindow* child, const wxString& text, long bandStyle,
     ApplyBackground(m_bands.back());
     WatchChild(child, true);
     Layout();
+    m_accessible->Changed();
     return true;
 }
 
@@ -75,6 +80,14 @@ int CCJReBar::GetRowCount() const {
 
 wxRect CCJReBar::GetBandRect(size_t index) const {
     return index < m_bands.size() ? m_bands[index].rect : wxRect();
+}
+
+wxWindow* CCJReBar::GetBandChild(size_t index) const {
+    return index < m_bands.size() ? m_bands[index].child : nullptr;
+}
+
+wxString CCJReBar::GetBandText(size_t index) const {
+    return index < m_bands.size() ? m_bands[index].text : wxString();
 }
 
 wxRect CCJReBar::GetBandTextRect(size_t index) const {
@@ -145,6 +158,16 @@ int CCJReBar::HeaderWidth(const Band& band) const {
     return width;
 }
 
+wxRect CCJReBar::TextRect(const Band& band) const {
+    if (band.text.empty()) {
+        return {};
+    }
+    const wxSize extent = GetTextExtent(band.text);
+    const int contentHeight = band.rect.height - 2 * kPadY - kRowLine;
+    const int left = band.rect.x + kPadX + ((band.style & RBBS_GRIPPERALWAYS) ? kGripperWidth : 0);
+    return {wxPoint(left, band.rect.y + kPadY + (contentHeight - extent.y) / 2), extent};
+}
+
 int CCJReBar::NaturalWidth(const Band& band) const {
     return HeaderWidth(band) + band.childSize.x + kPadX;
 }
@@ -159,16 +182,6 @@ int CCJReBar::RowHeight(const Row& row) const {
         }
     }
     return content + 2 * kPadY + kRowLine;
-}
-
-wxRect CCJReBar::TextRect(const Band& band) const {
-    if (band.text.empty()) {
-        return {};
-    }
-    const wxSize extent = GetTextExtent(band.text);
-    const int contentHeight = band.rect.height - 2 * kPadY - kRowLine;
-    const int left = band.rect.x + kPadX + ((band.style & RBBS_GRIPPERALWAYS) ? kGripperWidth : 0);
-    return {wxPoint(left, band.rect.y + kPadY + (contentHeight - extent.y) / 2), extent};
 }
 
 void CCJReBar::LayoutRow(const Row& row, int top, int height) {
@@ -330,4 +343,5 @@ void CCJReBar::OnChildDestroy(wxWindowDestroyEvent& event) {
     }
     m_bands.erase(found);
     RequestLayout();
+    m_accessible->Changed();
 }

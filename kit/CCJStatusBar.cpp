@@ -7,6 +7,7 @@
 #include <numeric>
 
 #include "kit/KitWindowId.h"
+#include "kit/StatusBarAccessible.h"
 #include "kit/ThemeColours.h"
 
 namespace {
@@ -17,6 +18,10 @@ const wxString kCapsLockText = wxString::FromUTF8("大写");
 
 }  // namespace
 
+CCJStatusBar::CCJStatusBar() = default;
+
+CCJStatusBar::~CCJStatusBar() = default;
+
 bool CCJStatusBar::Create(wxWindow* parent, wxWindowID id) {
     // No size grip: GTK 3 windows are resized at their edges.
     if (!wxStatusBar::Create(parent, CreationId(id),
@@ -25,6 +30,7 @@ bool CCJStatusBar::Create(wxWindow* parent, wxWindowID id) {
     }
     SetId(id);
     Bind(wxEVT_SIZE, &CCJStatusBar::OnSize, this);
+    m_accessible = std::make_unique<CStatusBarAccessible>(*this);
     return true;
 }
 
@@ -95,6 +101,13 @@ void CCJStatusBar::DrawField(wxDC& dc, int i, int textHeight) {
     m_hilightPen = wxPen(colours.separator);
     dc.SetTextForeground(colours.statusText);
     wxStatusBar::DrawField(dc, i, textHeight);
+}
+
+void CCJStatusBar::DoUpdateStatusText(int number) {
+    wxStatusBar::DoUpdateStatusText(number);
+    if (m_accessible != nullptr) {
+        m_accessible->Changed();
+    }
 }
 
 std::vector<int> CCJStatusBar::PaneWidths(int total) const {
