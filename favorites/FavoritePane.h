@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "frame/PlacementTracker.h"
+#include "platform/PlacementTracker.h"
 #include "platform/WindowPlacement.h"
 
 class CFolderTreeCtrl;
