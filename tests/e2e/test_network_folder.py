@@ -7,6 +7,7 @@ import unittest
 
 import fusefolder
 import harness
+import test_favorites
 
 
 def shortcut(url):
@@ -26,36 +27,12 @@ class NetworkFolderTest(harness.E2ETestCase):
         with open(os.path.join(config, "user-dirs.dirs"), "w", encoding="utf-8") as dirs:
             dirs.write('XDG_FAVORITES_DIR="$HOME/收藏夹"\n')
 
-    def open_on(self, path):
-        url = self.server.url(path)
-        program = self.start_and_wait_ready(url)
-        program.log.wait("document-complete", page=1, url=url)
-        self.window = self.frame_window()
-        self.focus(self.window)
-        return program
-
-    def keys(self, *keys):
-        self.x.run(["xdotool", "key", "--clearmodifiers", "--delay", "80", *keys])
-
-    def focus(self, window):
-        self.x.run(["xdotool", "windowactivate", "--sync", str(window)])
-
-    def named_window(self, name, program):
-        def found():
-            ids = self.x.run(["xdotool", "search", "--onlyvisible", "--pid", str(program.pid),
-                              "--name", f"^{name}$"], check=False).split()
-            return [int(i) for i in ids if self.x.window_name(i) == name]
-        return harness.wait_for(found, what=f"the window {name!r}")[0]
-
-    def until(self, done, *keys, what):
-        """Presses the keys until done() holds: a dialog that has just come up may not take
-        its first keys yet."""
-        def pressed():
-            if done():
-                return True
-            self.keys(*keys)
-            return False
-        harness.wait_for(pressed, what=what, interval=2.5)
+    # Driven as the favourites tests drive the program.
+    open_on = test_favorites.FavoritesTest.open_on
+    keys = test_favorites.FavoritesTest.keys
+    focus = test_favorites.FavoritesTest.focus
+    named_window = test_favorites.FavoritesTest.named_window
+    until = test_favorites.FavoritesTest.until
 
     def backing_names(self, relative=""):
         return sorted(os.listdir(os.path.join(self.backing, relative)))
