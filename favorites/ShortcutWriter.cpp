@@ -5,15 +5,9 @@
 #include "platform/UrlText.h"
 #include "platform/Utf8.h"
 
-#include <fcntl.h>
 #include <idn2.h>
-#include <stdio.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <array>
-#include <cerrno>
 #include <memory>
 
 namespace favorites {
