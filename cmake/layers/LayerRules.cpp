@@ -135,7 +135,9 @@ struct Checked {
     void Check(const Unit& unit) {
         const Layer layer = LayerOf(unit.target);
         const std::string source = TreePath(unit.source, tree);
-        if (layer == Layer::Other || source.empty() || !std::filesystem::exists(unit.source)) {
+        std::error_code error;
+        if (layer == Layer::Other || source.empty() ||
+            !std::filesystem::exists(unit.source, error)) {
             return;
         }
         // A library reached against a rule is told once, by the first of its headers.
