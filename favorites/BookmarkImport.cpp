@@ -1,12 +1,12 @@
 #include "favorites/BookmarkImport.h"
 
 #include <fcntl.h>
-#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <unordered_map>
 #include <vector>
 
@@ -15,6 +15,7 @@
 #include "favorites/FavoritesFolder.h"
 #include "favorites/ShortcutWriter.h"
 #include "favorites/TextCodec.h"
+#include "platform/FileOps.h"
 
 namespace favorites {
 namespace {
@@ -113,29 +114,19 @@ void SyncFileSystem(const std::string& folder) {
     }
 }
 
-bool WriteWhole(const std::string& path, std::string_view bytes) {
-    std::string temporary = path + ".XXXXXX";
-    const int fd = mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) {
-        return false;
+// Where an export to the chosen name goes: the name itself, or the file a symbolic link there
+// leads to. Nothing when such a link leads nowhere.
+std::optional<std::string> ExportTarget(const std::string& chosen) {
+    struct stat info {};
+    if (lstat(chosen.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+        return chosen;
     }
-    bool written = fchmod(fd, 0644) == 0;
-    while (written && !bytes.empty()) {
-        const ssize_t put = write(fd, bytes.data(), bytes.size());
-        if (put < 0 && errno == EINTR) {
-            continue;
-        }
-        written = put > 0;
-        if (written) {
-            bytes.remove_prefix(static_cast<std::size_t>(put));
-        }
+    std::error_code error;
+    const std::filesystem::path target = std::filesystem::canonical(chosen, error);
+    if (error) {
+        return std::nullopt;
     }
-    written = written && fsync(fd) == 0;
-    written = close(fd) == 0 && written && rename(temporary.c_str(), path.c_str()) == 0;
-    if (!written) {
-        unlink(temporary.c_str());
-    }
-    return written;
+    return target.string();
 }
 
 }  // namespace
@@ -211,8 +202,15 @@ ImportResult ImportBookmarks(const BookmarkTree& tree, const std::string& favori
 
 std::optional<std::size_t> ExportFavorites(const std::string& favoritesFolder,
                                            const std::string& path) {
+    const std::optional<std::string> target = ExportTarget(path);
+    if (!target) {
+        return std::nullopt;
+    }
     const FavoriteMenu menu = BuildFavoriteMenuModel(favoritesFolder, kNoLevelLimit);
-    if (!WriteWhole(path, WriteBookmarksHtml(menu))) {
+    // A personal file, never put over a link that took the name after it was chosen.
+    const platform::WriteResult written = platform::WriteFileAtomically(
+        *target, WriteBookmarksHtml(menu), 0600, platform::Replace::NotALink);
+    if (written != platform::WriteResult::Written) {
         return std::nullopt;
     }
     return menu.favoriteUrls.size();

@@ -40,8 +40,11 @@ using ImportProgress = std::function<bool(std::size_t done, std::size_t total)>;
 ImportResult ImportBookmarks(const BookmarkTree& tree, const std::string& favoritesFolder,
                              const std::string& folderName, const ImportProgress& progress = {});
 
-// Writes the favourites folder's tree as a bookmarks HTML file at `path`, whole or not at all;
-// the number of shortcuts written, nothing when the file could not be written.
+// Writes the favourites folder's tree as a bookmarks HTML file at `path`, whole or not at all,
+// readable by the user alone; the number of shortcuts written, nothing when the file could not
+// be written. A symbolic link at `path`, the name the user chose, stays: the file it leads to
+// is written. One that takes the name while the export is written is neither followed nor
+// replaced: the export fails.
 std::optional<std::size_t> ExportFavorites(const std::string& favoritesFolder,
                                            const std::string& path);
 

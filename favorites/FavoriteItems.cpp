@@ -5,8 +5,6 @@
 #include "favorites/NameOrder.h"
 #include "favorites/ShortcutWriter.h"
 
-#include <fcntl.h>
-#include <stdio.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -64,10 +62,7 @@ MoveResult MoveFavorite(const std::string& from, const std::string& to) {
     if (from == to) {
         return MoveResult::Moved;
     }
-    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
-        return MoveResult::Moved;
-    }
-    return errno == EEXIST ? MoveResult::Exists : MoveResult::Failed;
+    return platform::MoveNoReplace(from, to);
 }
 
 }  // namespace favorites

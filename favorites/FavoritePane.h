@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "frame/PlacementTracker.h"
+#include "platform/PlacementTracker.h"
 #include "platform/WindowPlacement.h"
 
 class CFolderTreeCtrl;

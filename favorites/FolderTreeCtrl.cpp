@@ -21,6 +21,7 @@
 #include "favorites/SortableStringArray.h"
 #include "kit/TreeAccessible.h"
 #include "platform/PathOpen.h"
+#include "platform/FileOps.h"
 
 namespace {
 
@@ -163,11 +164,6 @@ std::vector<std::string> PathParts(const std::string& path) {
         start = end + 1;
     }
     return parts;
-}
-
-bool Exists(const std::string& path) {
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0;
 }
 
 }  // namespace
@@ -477,7 +473,7 @@ bool CFolderTreeCtrl::PathIsUnderRoot(const std::string& path) const {
     for (wxTreeItemId child = GetFirstChild(root, cookie); child.IsOk();
          child = GetNextChild(root, cookie)) {
         if (upperPath.StartsWith(GetItemText(child).Upper())) {
-            return Exists(path);
+            return platform::PathLeadsSomewhere(path);
         }
     }
     return false;

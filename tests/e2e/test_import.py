@@ -6,6 +6,7 @@ import html.parser
 import json
 import os
 import sqlite3
+import stat
 
 import harness
 
@@ -216,6 +217,8 @@ class ImportTest(harness.E2ETestCase):
         self.keys("Return")
         self.close_message(program, "导出收藏")
 
+        # The export is a personal file, as the favourites and the settings are.
+        self.assertEqual(stat.S_IMODE(os.stat(exported).st_mode), 0o600)
         with open(exported, encoding="utf-8") as file:
             text = file.read()
         self.assertTrue(text.startswith("<!DOCTYPE NETSCAPE-Bookmark-file-1>"))
@@ -271,3 +274,34 @@ class ImportTest(harness.E2ETestCase):
         mark = program.log.find("before-navigate")[-1]
         self.keys("Down", "Return")
         program.log.wait("document-complete", url=self.server.url("/b.html"), after=mark)
+    def test_an_export_to_a_link_the_user_chose_writes_where_it_leads(self):
+        with open(os.path.join(self.folder, "Alpha.url"), "w", encoding="utf-8") as file:
+            file.write(f"[InternetShortcut]\r\nURL={self.server.url('/a.html')}\r\n")
+        synced = os.path.join(self.tmp, "同步", "bookmarks.html")
+        os.makedirs(os.path.dirname(synced))
+        with open(synced, "w", encoding="utf-8") as file:
+            file.write("an earlier export")
+        chosen = os.path.join(self.tmp, "bookmarks.html")
+        os.symlink(synced, chosen)
+        program = self.open_program()
+        self.open_dialog(program)
+        self.keys("alt+e", "alt+n")
+        chooser = self.named_window("把收藏夹导出到书签文件", program)
+        self.activate(chooser)
+        self.keys("ctrl+a")
+        self.type_text(chosen)
+        shown = set(self.visible(program))
+        self.keys("Return")
+        # The chooser asks whether to replace the file the name stands for: 替换(R).
+        question = harness.wait_for(lambda: set(self.visible(program)) - shown,
+                                    what="the question whether to replace the file").pop()
+        self.activate(question)
+        self.x.screenshot("export-replace-question")
+        self.keys("alt+r")
+        self.close_message(program, "导出收藏")
+
+        self.assertEqual(os.readlink(chosen), synced)
+        self.assertEqual(stat.S_IMODE(os.stat(synced).st_mode), 0o600)
+        with open(synced, encoding="utf-8") as file:
+            self.assertIn(self.server.url("/a.html"), file.read())
+        self.assertEqual(sorted(os.listdir(os.path.dirname(synced))), ["bookmarks.html"])

@@ -210,6 +210,43 @@ TEST(BookmarkImportTest, ExportEscapesEveryText) {
         << html;
 }
 
+// Where an export goes and what it leaves: a file only the user reads, a link the user chose
+// kept and the file it leads to written, a link that leads nowhere neither followed nor
+// replaced.
+TEST(BookmarkImportTest, AnExportIsPersonalAndKeepsTheLinkTheUserChose) {
+    namespace fs = std::filesystem;
+    const TempFolder temp;
+    temp.Write("fav/Page.url", "[InternetShortcut]\r\nURL=http://page.test/\r\n");
+    const std::string plain = temp / "plain.html";
+    const std::string target = temp.Write("elsewhere/synced.html", "old export");
+    fs::permissions(target, fs::perms(0644));
+    const std::string chosen = temp / "chosen.html";
+    fs::create_symlink(target, chosen);
+    const std::string dangling = temp / "dangling.html";
+    fs::create_symlink(temp / "nowhere/x.html", dangling);
+
+    for (const std::string& path : {plain, chosen}) {
+        ASSERT_EQ(ExportFavorites(temp / "fav", path), 1u) << path;
+    }
+    EXPECT_FALSE(ExportFavorites(temp / "fav", dangling));
+
+    EXPECT_EQ(fs::status(plain).permissions(), fs::perms(0600));
+    EXPECT_TRUE(fs::is_symlink(chosen));
+    EXPECT_EQ(fs::read_symlink(chosen), target);
+    EXPECT_EQ(fs::status(target).permissions(), fs::perms(0600));
+    std::ifstream file(target, std::ios::binary);
+    const std::string html(std::istreambuf_iterator<char>(file), {});
+    EXPECT_NE(html.find("http://page.test/"), std::string::npos) << html;
+    EXPECT_TRUE(fs::is_symlink(dangling));
+    EXPECT_FALSE(fs::exists(temp / "nowhere"));
+    // No temporary file stays beside either.
+    const auto count = [](const std::string& folder) {
+        return std::distance(fs::directory_iterator(folder), fs::directory_iterator());
+    };
+    EXPECT_EQ(count(temp.Path()), 5);  // fav, plain, chosen, dangling, elsewhere
+    EXPECT_EQ(count(temp / "elsewhere"), 1);
+}
+
 TEST(BookmarkImportTest, AnExportThatCannotBeWrittenLeavesNoFile) {
     const TempFolder temp;
     EXPECT_FALSE(ExportFavorites(temp.Path(), temp / "missing/out.html"));

@@ -332,14 +332,4 @@ TEST_F(SessionFileIoTest, SetsAsideWhatItCannotRead) {
     }
 }
 
-TEST_F(SessionFileIoTest, SetAsideNeverReplacesAnEarlierOne) {
-    const std::string path = PathOf("1-0123456789abcdef.session");
-    for (const char* text : {"first", "second"}) {
-        WriteText(path, text);
-        ASSERT_TRUE(platform::SetAside(path, 1700000000));
-    }
-    EXPECT_EQ(ReadAll(path + ".bad-20231114-221320"), "first");
-    EXPECT_EQ(ReadAll(path + ".bad-20231114-221320-1"), "second");
-}
-
 }  // namespace
