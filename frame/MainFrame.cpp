@@ -8,6 +8,7 @@
 #include "frame/AddressCompleter.h"
 #include "frame/HandOffReceiver.h"
 #include "frame/LowMemoryMonitor.h"
+#include "frame/TabMenu.h"
 #include "frame/TitleRule.h"
 #include "frame/ZtSystemTray.h"
 #include "kit/CCJFlatTabCtrl.h"

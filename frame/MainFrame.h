@@ -36,6 +36,7 @@ class HandOffReceiver;
 class LowMemoryMonitor;
 class PlacementTracker;
 class TabController;
+class TabMenu;
 class wxAnimationCtrl;
 class wxFindDialogEvent;
 class wxFindReplaceDialog;
@@ -224,6 +225,7 @@ class CMainFrame : public wxFrame, public PageHost, public platform::RendezvousH
     // A text field of a dialog the active page's engine shows over the page has the keyboard.
     bool IsTypingInPageDialog() const;
     void SelectPage(int index);
+    void MoveTab(int from, int to);
     void ShowActivePage();
     void OnSaveAs(wxCommandEvent& event);
     void OnNewWindow(wxCommandEvent& event);
@@ -283,6 +285,7 @@ class CMainFrame : public wxFrame, public PageHost, public platform::RendezvousH
     bool bandFollowsTheme = false;
 
     std::unique_ptr<TabController> tabs;
+    std::unique_ptr<TabMenu> tabMenu;
     std::unique_ptr<CZtSystemTray> tray;
     std::unique_ptr<PlacementTracker> placement;
     std::unique_ptr<HandOffReceiver> handOff;

@@ -9,6 +9,7 @@
 #include "pages/PageAtUrl.h"
 #include "pages/PageSourceDlg.h"
 #include "pages/TabController.h"
+#include "platform/DiagLog.h"
 #include "res/ResourceIds.h"
 
 CIEView* CMainFrame::OnOpenPage() {
@@ -79,6 +80,15 @@ void CMainFrame::SelectPage(int index) {
     if (tabs != nullptr && tabs->Select(index)) {
         ShowActivePage();
         StoreSession(false);
+    }
+}
+
+void CMainFrame::MoveTab(int from, int to) {
+    if (tabs != nullptr && tabs->Move(from, to)) {
+        StoreSession(true);
+        if (platform::DiagLog::Enabled()) {
+            CallAfter([this] { LogLayout(); });
+        }
     }
 }
 
@@ -194,6 +204,10 @@ void CMainFrame::OnPageCloseAnswer(long long serial, bool mayClose) {
 }
 
 void CMainFrame::PageClosed(long long serial) {
+    // The tabs after the closed one moved.
+    if (platform::DiagLog::Enabled()) {
+        CallAfter([this] { LogLayout(); });
+    }
     // A page that went without answering cannot hold up what it was asked for.
     tabCloseAsks.erase(serial);
     if (closeAllAsks == serial) {
