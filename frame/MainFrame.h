@@ -32,6 +32,7 @@ class CView;
 class CViewManView;
 class CZtSystemTray;
 class DownloadsWindow;
+class FullScreen;
 class HandOffReceiver;
 class LowMemoryMonitor;
 class PlacementTracker;
@@ -286,6 +287,7 @@ class CMainFrame : public wxFrame, public PageHost, public platform::RendezvousH
 
     std::unique_ptr<TabController> tabs;
     std::unique_ptr<TabMenu> tabMenu;
+    std::unique_ptr<FullScreen> fullScreen;
     std::unique_ptr<CZtSystemTray> tray;
     std::unique_ptr<PlacementTracker> placement;
     std::unique_ptr<HandOffReceiver> handOff;

@@ -107,7 +107,7 @@ class TabsTest(harness.E2ETestCase):
         self.choose(menu, "重新打开关闭的页")
         program.log.wait("page-created", page=4)
 
-    def test_the_tab_menu_reloads_and_copies_the_address_of_its_own_tab(self):
+    def test_the_tab_menu_reloads_copies_and_closes_to_the_right_of_its_own_tab(self):
         program, layout = self.open_three_pages()
         first = commands.centre(self.tab_texts(layout)[0])
         served = len(self.server.requests("/a.html"))
@@ -119,3 +119,11 @@ class TabsTest(harness.E2ETestCase):
         self.choose(self.open_tab_menu(program, first), "复制地址")
         harness.wait_for(lambda: self.clipboard() == self.server.url("/a.html"),
                          what="the first tab's address on the clipboard")
+        # The pages to its right go, the one in front among them; its own page stays.
+        self.choose(self.open_tab_menu(program, first), "关闭右侧的页")
+        for page in (2, 3):
+            program.log.wait("close-answer", page=page, answer="leave")
+        self.tab_layout(program, 1, after=program.log.find("close-answer")[-1])
+        self.assertEqual(program.log.find("close-answer", page=1), [])
+        self.x.wait_for_window_name(lambda name: name == "Page A - Tabrino",
+                                    watch=program.check_running)
