@@ -71,14 +71,15 @@ bool CTabrinoApp::OnInit() {
 bool CTabrinoApp::InitInstance() {
     // Whatever the command line named is loaded into the first page once the window exists.
     const std::string remembered = ParseCommandLine(rawArguments).url;
-    // Asked first, so that the desktop's answer is likely in before the window is drawn.
-    colourScheme = std::make_unique<platform::DesktopColourScheme>();
 
     // The engine starts on the first page before anything else, so that its processes start
     // while the window is being built.
     engine = std::make_unique<browser::WebKitFactory>();
     browser::InstallControlFactory(engine.get());
     engine->Prepare(remembered);
+    // Asked before the window is built, so that the desktop's answer is likely in before it is
+    // drawn; not before the first page, whose load does not need it.
+    colourScheme = std::make_unique<platform::DesktopColourScheme>();
 
     Bind(wxEVT_MENU, &CTabrinoApp::OnAppAbout, this, res::ID_APP_ABOUT);
     wxInitAllImageHandlers();
