@@ -40,7 +40,23 @@ bool CCJFlatTabCtrl::Create(wxWindow* parent, wxWindowID id, long tabStyle) {
     Bind(wxEVT_LEAVE_WINDOW, &CCJFlatTabCtrl::OnLeave, this);
     Bind(wxEVT_MOUSEWHEEL, &CCJFlatTabCtrl::OnWheel, this);
     Bind(wxEVT_SIZE, &CCJFlatTabCtrl::OnSize, this);
+    // A new theme may bring another font with it.
+    Bind(wxEVT_SYS_COLOUR_CHANGED, [this](wxSysColourChangedEvent& event) {
+        ForgetTextWidths();
+        event.Skip();
+    });
     return true;
+}
+
+bool CCJFlatTabCtrl::SetFont(const wxFont& font) {
+    ForgetTextWidths();
+    return wxControl::SetFont(font);
+}
+
+void CCJFlatTabCtrl::ForgetTextWidths() {
+    for (const Item& item : m_items) {
+        item.textWidth = -1;
+    }
 }
 
 int CCJFlatTabCtrl::InsertItem(int index, const wxString& text, void* data) {
@@ -104,8 +120,7 @@ bool CCJFlatTabCtrl::SetItemTextByData(void* data, const wxString& text) {
     if (index < 0) {
         return false;
     }
-    m_items[index].text = text;
-    m_items[index].tip = text;
+    m_items[index] = {text, text, data};
     if (index == m_hover && (m_tabStyle & TCS_TOOLTIPS)) {
         SetToolTip(text);
     }
@@ -139,8 +154,11 @@ int CCJFlatTabCtrl::ItemWidth(int index) const {
     if (!IsItem(index)) {
         return 0;
     }
-    const int text = std::min(GetTextExtent(m_items[index].text).x, kMaxTextWidth);
-    return text + 3 * GetClientSize().y / 2;
+    const Item& item = m_items[index];
+    if (item.textWidth < 0) {
+        item.textWidth = GetTextExtent(item.text).x;
+    }
+    return std::min(item.textWidth, kMaxTextWidth) + 3 * GetClientSize().y / 2;
 }
 
 wxRect CCJFlatTabCtrl::GetItemRect(int index) const {

@@ -38,6 +38,7 @@ class CCJFlatTabCtrl : public wxControl {
     bool HasScrollButtons() const;
     // Clicking a tab leaves the keyboard with the page.
     bool AcceptsFocus() const override;
+    bool SetFont(const wxFont& font) override;
 
   protected:
     wxSize DoGetBestSize() const override;
@@ -47,6 +48,8 @@ class CCJFlatTabCtrl : public wxControl {
         wxString text;
         wxString tip;
         void* data;
+        // Measured once for the font, as every layout adds up the tabs before one.
+        mutable int textWidth = -1;
     };
     enum class Arrow { Left, Right };
 
@@ -67,6 +70,7 @@ class CCJFlatTabCtrl : public wxControl {
     bool Notify(wxEventType type);
     void SelectByUser(int index);
     void SetHover(int index);
+    void ForgetTextWidths();
 
     void OnPaint(wxPaintEvent& event);
     void PaintTab(wxDC& dc, int index) const;
