@@ -58,10 +58,10 @@ foreach(file IN LISTS all)
         if(header MATCHES "^(webkit2?|webkitgtk|JavaScriptCore|jsc|libsoup)/"
            AND NOT file MATCHES "^browser/webkit/")
             violation(${file} ${header} "only browser/webkit/ may include WebKit")
-        elseif(header MATCHES "^(gtk|gdk|gio|glib|X11)/|^glib(-object)?\\.h$"
+        elseif(header MATCHES "^(gtk|gdk|gio|glib|atk|X11)/|^glib(-object)?\\.h$"
                AND NOT file MATCHES "^browser/webkit/" AND NOT file IN_LIST GTK_FILES)
             violation(${file} ${header}
-                "only the files HACKING.md lists may use the toolkit under wx (GTK, GDK, GLib, X11)")
+                "only the files HACKING.md lists may use the toolkit under wx (GTK, GDK, ATK, GLib, X11)")
         elseif(header MATCHES "^(frame|app)/" AND file MATCHES "^pages/")
             violation(${file} ${header}
                 "pages/ reaches its window only through pages/PageHost.h, never frame/ or app/")

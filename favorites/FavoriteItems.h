@@ -7,7 +7,7 @@ namespace favorites {
 
 // One entry of a favourites folder as the dialogs show it.
 struct FavoriteItem {
-    std::string label;  // the folder's name, or the shortcut's name without ".url"
+    std::string label;  // the name as it shows (DisplayName), for a shortcut without ".url"
     std::string path;   // full path
     bool isFolder = false;
 };

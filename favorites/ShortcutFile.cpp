@@ -1,6 +1,7 @@
 #include "favorites/ShortcutFile.h"
 
 #include "favorites/TextCodec.h"
+#include "platform/PathOpen.h"
 #include "platform/Utf8.h"
 
 #include <fcntl.h>
@@ -101,7 +102,11 @@ std::string ParseShortcutKeyed(std::string_view bytes) {
     if (!value) {
         return {};
     }
-    return DecodeShortcutBytes(value->substr(0, kKeyedValueLimit));
+    // The whole value tells its encoding: a character split by the cut must not make valid
+    // UTF-8 look like GBK.
+    const bool utf8 = platform::IsValidUtf8(*value);
+    const std::string_view cut = CutBetweenCharacters(*value, kKeyedValueLimit, utf8);
+    return utf8 ? std::string(cut) : GbkToUtf8(cut);
 }
 
 std::optional<std::string> ParseShortcutText(std::string_view bytes) {
@@ -115,7 +120,17 @@ std::optional<std::string> ParseShortcutText(std::string_view bytes) {
 }
 
 std::optional<std::string> ReadShortcutPrefix(const std::string& path) {
-    return ReadShortcutPrefixAt(AT_FDCWD, path.c_str());
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return ReadShortcutPrefixAt(AT_FDCWD, path.c_str());
+    }
+    // Opened from its folder, which is reached however deep it lies.
+    const platform::UniqueFd folder =
+        platform::OpenPath(slash == 0 ? "/" : path.substr(0, slash), O_PATH | O_DIRECTORY);
+    if (!folder) {
+        return std::nullopt;
+    }
+    return ReadShortcutPrefixAt(folder.Get(), path.c_str() + slash + 1);
 }
 
 std::optional<std::string> ReadShortcutPrefixAt(int folderFd, const char* name) {

@@ -203,7 +203,8 @@ std::optional<std::string> Base64Decode(std::string_view text) {
 // A canonical decimal: no sign, no leading zero, within the type.
 template <typename Number>
 std::optional<Number> ParseNumber(std::string_view text) {
-    if (text.empty() || (text.size() > 1 && text.front() == '0')) {
+    // Digits only, as the encoder writes them: "-0" would read as 0 and encode otherwise.
+    if (text.empty() || text.front() == '-' || (text.size() > 1 && text.front() == '0')) {
         return std::nullopt;
     }
     Number value{};

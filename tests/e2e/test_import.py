@@ -237,3 +237,37 @@ class ImportTest(harness.E2ETestCase):
         self.close_message(program, "导入收藏")
         self.assertEqual(self.written_tree("从 export.html 导入"),
                          {"Alpha.url", "新闻/", "新闻/本地 (1).url", "新闻/B & C.url"})
+
+    def test_imported_titles_keep_what_a_person_reads(self):
+        titles = ["FF: Page Two", '第三页 "quoted" & <amp>', "AC/DC"]
+        chromium = os.path.join(self.x.env["XDG_CONFIG_HOME"], "chromium", "Default")
+        with open(os.path.join(chromium, "Bookmarks"), "w", encoding="utf-8") as marks:
+            json.dump({"roots": {
+                "bookmark_bar": {"type": "folder", "name": "Bar", "children": [
+                    {"type": "url", "name": title, "url": self.server.url(page)}
+                    for title, page in zip(titles, ("/b.html", "/a.html", "/frames.html"))]},
+                "other": {"type": "folder", "name": "Other", "children": []},
+                "synced": {"type": "folder", "name": "Mobile", "children": []}},
+                "version": 1}, marks, ensure_ascii=False)
+        program = self.open_program()
+        self.open_dialog(program)
+        self.keys("Down", "alt+n")
+        self.close_message(program, "导入收藏")
+        self.assertEqual(self.written_tree("从 Chromium 导入"),
+                         {"书签栏/", "书签栏/FF: Page Two.url", '书签栏/第三页 "quoted" & <amp>.url',
+                          "书签栏/AC／DC.url", "其他书签/", "移动设备书签/"})
+
+        # 从 Chromium 导入 ▸ 书签栏 ▸ (AC／DC, FF: Page Two, 第三页 ...)
+        self.activate(self.window)
+        x, y, w, h = (int(v) for v in self.layout["arrows"]["32779"].split(","))
+        self.x.run(["xdotool", "mousemove", str(x + w // 2), str(y + h // 2), "click", "1"])
+        opened = program.log.wait("favorites-menu")
+        self.keys("Down", "Right")
+        opened = program.log.wait("favorites-menu", after=opened)
+        self.keys("Right")
+        shown = program.log.wait("favorites-menu", after=opened)["labels"].split("\n")
+        self.assertEqual(shown, ["AC／DC", "FF: Page Two", '第三页 "quoted" & <amp>'])
+        self.x.screenshot("imported-names")
+        mark = program.log.find("before-navigate")[-1]
+        self.keys("Down", "Return")
+        program.log.wait("document-complete", url=self.server.url("/b.html"), after=mark)

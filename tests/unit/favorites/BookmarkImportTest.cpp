@@ -120,12 +120,32 @@ TEST(BookmarkImportTest, RepeatedAndUnsafeNamesStayInsideTheirFolder) {
     tree.AddFolder(BookmarkTree::kTop, "..");
     const ImportResult result = ImportBookmarks(tree, temp.Path(), "t");
     EXPECT_EQ(result.imported, 6u);
-    EXPECT_EQ(
-        WrittenTree(temp.Path()),
-        Sorted({"t/", "t/_/", "t/_/_.._escape.url=http://a.test/1",
-                "t/_/_etc_passwd.url=http://a.test/2", "t/_/http___a.test_3.url=http://a.test/3",
-                "t/_/x (2) (2).url=http://a.test/6", "t/_/x (2).url=http://a.test/5",
-                "t/_/x.url=http://a.test/4", "t/_ (2)/"}));
+    EXPECT_EQ(WrittenTree(temp.Path()),
+              Sorted({"t/", "t/．．/", "t/．．/．．／..／escape.url=http://a.test/1",
+                      "t/．．/／etc／passwd.url=http://a.test/2",
+                      "t/．．/http:／／a.test／3.url=http://a.test/3",
+                      "t/．．/x (2) (2).url=http://a.test/6", "t/．．/x (2).url=http://a.test/5",
+                      "t/．．/x.url=http://a.test/4", "t/．． (2)/"}));
+}
+
+TEST(BookmarkImportTest, ImportedNamesKeepWhatAPersonReads) {
+    const std::string longTitle = std::string(249, 'x') + "中";
+    const std::pair<std::string, std::string> cases[] = {
+        {"FF: Page Two", "FF: Page Two"},
+        {"第三页 \"quoted\" & <amp>", "第三页 \"quoted\" & <amp>"},
+        {"a\\b*c?d|e", "a\\b*c?d|e"},
+        {"AC/DC", "AC／DC"},
+        {"tab\there\r\nnext\x7F\u0085", "tabherenext"},
+        {"  .hidden  ", "．hidden"},
+        {". .x.", "． ．x."},
+        {"CON", "CON"},
+        {"\t \n", ""},
+        {longTitle, std::string(249, 'x')},
+    };
+    for (const auto& [title, name] : cases) {
+        SCOPED_TRACE(title);
+        EXPECT_EQ(ImportedName(title), name);
+    }
 }
 
 TEST(BookmarkImportTest, CancellingKeepsWhatWasWritten) {

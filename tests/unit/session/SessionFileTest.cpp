@@ -95,6 +95,8 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"ActivePastPages", Replaced(kGood, "active\t1", "active\t2")},
         DamageCase{"NegativePid", Replaced(kGood, "4242", "-4242")},
         DamageCase{"LeadingZero", Replaced(kGood, "4242", "04242")},
+        DamageCase{"NegativeZeroNoOwner",
+                   "tabrino-session 1\nowner\t-0\t0\t\nactive\t0\nend\t0\t0\n"},
         DamageCase{"PidOverflows", Replaced(kGood, "4242", "99999999999999999999999")},
         DamageCase{"BootIdNotHex", Replaced(kGood, "0f1e-2d3c", "$(rm -rf)")},
         DamageCase{"MissingField", Replaced(kGood, "\t\t\n", "\t\n")},
