@@ -220,12 +220,17 @@ class DetachedProcess:
 
     def poll(self):
         if self.returncode is None:
-            status = reap(self.pid)
-            if status is not None:
-                self.returncode = status
-            elif gone(self.pid):
-                # Ended as another process's child: its status is not ours to know.
-                self.returncode = -1
+            try:
+                done, status = os.waitpid(self.pid, os.WNOHANG)
+            except ChildProcessError:
+                # Another process's child: that it has ended is all there is to know.
+                if gone(self.pid):
+                    self.returncode = -1
+            else:
+                # Only this says when a child of ours has ended: its first thread shows as a
+                # zombie while the others are still on their way out.
+                if done == self.pid:
+                    self.returncode = os.waitstatus_to_exitcode(status)
         return self.returncode
 
     def wait(self, timeout=None):
