@@ -641,7 +641,9 @@ class Follower:
         return events[0]["pid"] if events else None
 
     def process(self):
-        if self._apart is None and self.launched.poll() == 0:
+        # Decided by the log alone: the process started may take a moment to end after the
+        # other has written, and must not be taken for the program meanwhile.
+        if self._apart is None:
             pid = self._logging_pid()
             if pid is not None and pid != self.launched.pid:
                 self._apart = DetachedProcess(pid)

@@ -165,10 +165,16 @@ class XSessionTest(unittest.TestCase):
             "        log.write(json.dumps({'event': 'ready', 'pid': os.getpid(), 't': 0}) + '\\n')\n"
             "    os.execvp('sleep', ['sleep', '60'])\n"
             "while not (os.path.exists(path) and os.path.getsize(path)):\n"
+            "    time.sleep(0.01)\n"
+            # It ends only when told, as a launcher may be slow to end after that line.
+            "while not os.path.exists(path + '.end'):\n"
             "    time.sleep(0.01)\n")
         program = harness.Program(self.x, sys.executable, ["-c", script], "apart")
         self.addCleanup(program.stop)
         ready = program.log.wait("ready")
+        # The program is the process that wrote, even while the one started is still there.
+        self.assertEqual((program.popen.pid, program.launched.poll()), (ready["pid"], None))
+        open(program.diag_path + ".end", "w").close()
         harness.wait_for(lambda: program.launched.poll() is not None, what="the start to end")
         self.assertEqual(program.launched.returncode, 0)
         self.assertNotEqual(ready["pid"], program.launched.pid)
