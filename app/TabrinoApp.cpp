@@ -20,6 +20,7 @@
 #include "platform/DesktopColourScheme.h"
 #include "platform/DiagLog.h"
 #include "platform/ProfileStore.h"
+#include "platform/RendezvousStart.h"
 #include "res/ResourceIds.h"
 #include "res/StringTable.h"
 
@@ -102,6 +103,7 @@ bool CTabrinoApp::InitInstance() {
         }
     }
     platform::DiagLog::Write("ready");
+    platform::launch::ReportStarted();
     // Looked for only once the first page has started, so a slow disk cannot hold it up.
     frame->CallAfter([frame, reuse = remembered.empty()] { frame->OfferRestore(reuse); });
     return true;

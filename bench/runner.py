@@ -156,8 +156,7 @@ class TabrinoRun:
         self.env["TABRINO_DIAG_LOG"] = os.path.join(self.env["HOME"], "diag.jsonl")
         self.log = harness.DiagLog(self.env["TABRINO_DIAG_LOG"])
         self.handoffs = []
-        self.popen = bench.spawn([binary, urls[0]], self.env)
-        self.pids = [self.popen.pid]
+        self.program = harness.Follower(bench.spawn([binary, urls[0]], self.env), self.log)
         for url in urls[1:]:
             self.log.poll()
             harness.wait_for(lambda: self.log.find("ready"), TIMEOUT, "Tabrino's window")
@@ -171,10 +170,14 @@ class TabrinoRun:
         launcher = self.bench.spawn([self.binary, url], self.env)
         launcher.wait(TIMEOUT)
         gone = time.monotonic() - started
-        if launcher.returncode != 0 or self.log.find("ready", pid=launcher.pid):
+        if launcher.returncode != 0 or len(self.log.find("ready")) > 1:
             raise AssertionError("a second start did not hand its URL over")
         self.bench.wait_loaded([page_id], "the handed-over page")
         self.handoffs.append((gone, self.bench.beacon_time(page_id) - started))
+
+    @property
+    def pids(self):
+        return [self.program.pid()]
 
     def close_last(self):
         """Ctrl+W on the handed-over page, which is the active one; waits for the first page
@@ -187,7 +190,7 @@ class TabrinoRun:
                                    page=1), "the first page active again", interval=0.01)
 
     def stop(self):
-        harness.end_process(self.popen)
+        self.program.stop()
 
 
 class BareRun:
