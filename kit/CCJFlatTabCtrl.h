@@ -38,6 +38,7 @@ class CCJFlatTabCtrl : public wxControl {
     bool HasScrollButtons() const;
     // Clicking a tab leaves the keyboard with the page.
     bool AcceptsFocus() const override;
+    bool SetFont(const wxFont& font) override;
 
   protected:
     wxSize DoGetBestSize() const override;
@@ -47,10 +48,15 @@ class CCJFlatTabCtrl : public wxControl {
         wxString text;
         wxString tip;
         void* data;
+        // How wide its text is drawn, at most the text area; measured once, when first needed.
+        mutable int textWidth = -1;
     };
     enum class Arrow { Left, Right };
 
     bool IsItem(int index) const;
+    int TextWidth(const Item& item) const;
+    // The font or the screen changed: every text is measured again.
+    void ForgetTextWidths();
     int FindData(const void* data) const;
     int Slant() const;
     int UnscrolledLeft(int index) const;
