@@ -145,7 +145,7 @@ bool CMainFrame::CreateView(CTabrinoDoc* document, wxClassInfo* viewClass) {
 
 void CMainFrame::InitialUpdateFrame() {
     if (tabs != nullptr) {
-        session = std::make_unique<platform::SessionStore>();
+        session = MakeSessionStore();
         tabs->Open(true);
         // Not on the way to the first page: the monitor loads modules and finds a bus.
         CallAfter([this] { WatchMemory(); });

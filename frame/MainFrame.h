@@ -170,6 +170,9 @@ class CMainFrame : public wxFrame, public PageHost, public platform::RendezvousH
 
     // Session.
     void BindSessionCommands();
+    std::unique_ptr<platform::SessionStore> MakeSessionStore();
+    // The session file could not be written (false), or could again.
+    void OnSessionWriteOutcome(bool written);
     platform::Session CurrentSession() const;
     // Hands the pages to the session file; now: written without waiting for the interval.
     // Otherwise the pages are read (their back/forward lists from the engine) at most once an

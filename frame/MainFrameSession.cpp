@@ -4,6 +4,7 @@
 #include <wx/sizer.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 
 #include "frame/MainFrame.h"
@@ -18,6 +19,8 @@ using platform::DiagLog;
 namespace {
 
 constexpr int kSessionIntervalMs = 1000;
+
+constexpr const char* kSessionWriteFailed = "无法保存打开的网页：磁盘已满或无法写入";
 
 platform::SessionPage PageRecord(const CIEView& page) {
     const browser::BrowserControl& control = *page.GetControl();
@@ -46,6 +49,24 @@ void CMainFrame::BindSessionCommands() {
             StoreSession(false);
         }
     });
+}
+
+std::unique_ptr<platform::SessionStore> CMainFrame::MakeSessionStore() {
+    platform::SessionStore::Options options;
+    // Told on the store's thread.
+    options.onOutcome = [this](bool written) {
+        CallAfter([this, written] { OnSessionWriteOutcome(written); });
+    };
+    return std::make_unique<platform::SessionStore>(std::move(options));
+}
+
+void CMainFrame::OnSessionWriteOutcome(bool written) {
+    // Said once when the writes start failing, not at every write that fails.
+    if (!written) {
+        SetMessageText(kSessionWriteFailed);
+    } else if (messageText == kSessionWriteFailed) {
+        SetMessageText("");
+    }
 }
 
 platform::Session CMainFrame::CurrentSession() const {
@@ -146,7 +167,12 @@ void CMainFrame::OnRestoreAnswer(bool restore) {
     restoreBar->Dismiss();
     DiagLog::Write("session-answer", {{"answer", restore ? "restore" : "decline"}});
     if (restore) {
-        RestorePages(platform::Claim(orphans));
+        platform::ClaimedOrphans claimed = platform::Claim(orphans);
+        RestorePages(claimed.session);
+        // Their files go once this window's own file holds the pages.
+        if (session != nullptr) {
+            session->RemoveOnceWritten(std::move(claimed.files));
+        }
     } else {
         platform::Discard(orphans);
     }
