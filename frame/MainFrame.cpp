@@ -350,8 +350,11 @@ void CMainFrame::OnClose(wxCloseEvent& event) {
         return;
     }
     handOff.reset();
-    // Closed as asked: nothing is left to offer to the next start.
-    if (session != nullptr) {
+    // Closed as asked: nothing is left to offer to the next start, unless pages that came
+    // back have not been shown yet; those stay on offer, with the window's other pages.
+    if (AnyPageWaiting()) {
+        StoreSession(true);
+    } else if (session != nullptr) {
         session->RemoveOnCleanClose();
     }
     SavePlacement();

@@ -173,6 +173,8 @@ class CMainFrame : public wxFrame, public PageHost, public platform::RendezvousH
     std::unique_ptr<platform::SessionStore> MakeSessionStore();
     // The session file could not be written (false), or could again.
     void OnSessionWriteOutcome(bool written);
+    // Some page came back from a session and has not been shown yet.
+    bool AnyPageWaiting() const;
     platform::Session CurrentSession() const;
     // Hands the pages to the session file; now: written without waiting for the interval.
     // Otherwise the pages are read (their back/forward lists from the engine) at most once an

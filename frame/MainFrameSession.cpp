@@ -23,6 +23,9 @@ constexpr int kSessionIntervalMs = 1000;
 constexpr const char* kSessionWriteFailed = "无法保存打开的网页：磁盘已满或无法写入";
 
 platform::SessionPage PageRecord(const CIEView& page) {
+    if (const platform::SessionPage* const kept = page.GetKept()) {
+        return *kept;
+    }
     const browser::BrowserControl& control = *page.GetControl();
     std::string history = control.GetHistoryState();
     if (history.size() > platform::kMaxHistoryStateBytes) {
@@ -67,6 +70,15 @@ void CMainFrame::OnSessionWriteOutcome(bool written) {
     } else if (messageText == kSessionWriteFailed) {
         SetMessageText("");
     }
+}
+
+bool CMainFrame::AnyPageWaiting() const {
+    for (int index = 0; tabs != nullptr && index < tabs->GetCount(); ++index) {
+        if (const CIEView* const page = tabs->GetPage(index); page != nullptr && page->GetKept()) {
+            return true;
+        }
+    }
+    return false;
 }
 
 platform::Session CMainFrame::CurrentSession() const {
@@ -183,16 +195,19 @@ void CMainFrame::RestorePages(const platform::Session& restored) {
     if (tabs == nullptr || restored.pages.empty()) {
         return;
     }
-    const bool reuse = reuseFirstPage && tabs->GetCount() == 1;
+    CIEView* const start = tabs->GetCount() == 1 ? tabs->GetPage(0) : nullptr;
+    const bool reuse = reuseFirstPage && start != nullptr;
     const int first = reuse ? 0 : tabs->GetCount();
+    const auto open = [this] { return tabs->Open(false); };
     for (std::size_t index = 0; index < restored.pages.size(); ++index) {
         const platform::SessionPage& page = restored.pages[index];
         if (index == 0 && reuse) {
-            if (CIEView* const first = tabs->GetPage(0)) {
-                first->Restore(page.url, page.history);
-            }
+            start->Restore(page.url, page.history);
+        } else if (index == restored.active) {
+            OpenPageWithHistory(page.url, page.history, open);
         } else {
-            OpenPageWithHistory(page.url, page.history, [this] { return tabs->Open(false); });
+            // Loaded once its tab is shown: many pages come back at once without a wait.
+            OpenPageWaiting(page, open);
         }
     }
     tabs->Activate(first + static_cast<int>(restored.active));

@@ -13,6 +13,8 @@ namespace {
 long long pagesMade = 0;
 // Counts the moments pages come to the front or go behind: orders the pages by their last use.
 unsigned long long pageShows = 0;
+// What the page being made is to wait with, while a CIEView::MadeWaiting lives.
+const platform::SessionPage* madeWaiting = nullptr;
 
 using platform::DiagLog;
 }  // namespace
@@ -23,6 +25,14 @@ CIEView::CIEView() : serial(++pagesMade) {
 }
 
 CIEView::~CIEView() = default;
+
+CIEView::MadeWaiting::MadeWaiting(const platform::SessionPage& kept) {
+    madeWaiting = &kept;
+}
+
+CIEView::MadeWaiting::~MadeWaiting() {
+    madeWaiting = nullptr;
+}
 
 bool CIEView::PreCreateWindow(long& style) {
     // The page manager asks for a border; a page has none.
@@ -45,7 +55,18 @@ bool CIEView::OnCreate(const CCreateContext& context) {
 }
 
 void CIEView::OnInitialUpdate() {
+    if (madeWaiting != nullptr) {
+        kept = *std::exchange(madeWaiting, nullptr);
+        title = kept->title.empty() ? kept->url : kept->title;
+        return;
+    }
     control->GoHome();
+}
+
+void CIEView::NameTabAfterKept() {
+    if (kept) {
+        Host().SetTabTextByPage(this, title);
+    }
 }
 
 void CIEView::NavigateTo(const std::string& url) {
@@ -54,8 +75,8 @@ void CIEView::NavigateTo(const std::string& url) {
 
 void CIEView::Restore(const std::string& url, const std::string& history) {
     const bool withHistory = !history.empty() && control->RestoreHistoryState(history);
-    const char* const kept = withHistory ? "kept" : history.empty() ? "none" : "refused";
-    DiagLog::Write("page-restored", {{"url", url}, {"history", kept}}, {{"page", serial}});
+    const char* const outcome = withHistory ? "kept" : history.empty() ? "none" : "refused";
+    DiagLog::Write("page-restored", {{"url", url}, {"history", outcome}}, {{"page", serial}});
     if (!withHistory) {
         NavigateTo(url);
     }
@@ -103,6 +124,10 @@ void CIEView::OnActivateView(bool activate, CView* activated, CView* deactivated
     }
     editedText.reset();
     ++editQuestions;
+    if (kept) {
+        const platform::SessionPage page = *std::exchange(kept, std::nullopt);
+        Restore(page.url, page.history);
+    }
     RestoreIfDiscarded();
     UpdateAddressBar();
     Host().ShowTitle(*this, title);
@@ -265,6 +290,11 @@ void CIEView::OnLoadBecameDownload() {
 }
 
 void CIEView::AskToClose() {
+    // A page not shown yet has no document to ask.
+    if (kept) {
+        OnCloseAnswered(true);
+        return;
+    }
     control->RequestClose();
 }
 

@@ -122,11 +122,19 @@ class SessionTest(harness.E2ETestCase):
         second.log.wait("document-complete", page=1)
         self.x.screenshot("session-offer")
         self.answer_offer(second, 3, "restore", "restore")
-        for url in urls:
-            second.log.wait("document-complete", url=url)
+        # The start page gave way to the first page; the active one shows at once.
+        second.log.wait("document-complete", url=urls[0])
+        second.log.wait("document-complete", url=urls[2])
         self.assertEqual(len(second.log.find("tab-added")), 3)
         self.x.wait_for_window_name(lambda name: name == "Page B - Tabrino",
                                     watch=second.check_running)
+        # The page behind waits under its title until its tab is shown: only the killed run
+        # asked for it so far.
+        self.assertEqual(second.log.find("tab-text", page=2)[-1]["text"], "Page A")
+        self.assertEqual(len(self.server.requests("/a.html?two")), 1)
+        self.keys("alt+2")
+        second.log.wait("document-complete", page=2, url=urls[1])
+        self.assertEqual(len(self.server.requests("/a.html?two")), 2)
         # The orphan was taken once this window's own file held its pages: nothing of the
         # killed run is left to offer again.
         harness.wait_for(lambda: self.files_of(first) == [], what="the orphan to go")
@@ -298,6 +306,45 @@ class SessionTest(harness.E2ETestCase):
                           if not e["url"].startswith(("http:", "tabrino:"))], [])
         self.assertEqual(second.log.find("title-change", title="ran"), [])
         second.check_running()
+
+    def test_many_restored_pages_come_at_once_and_a_close_keeps_those_not_shown(self):
+        count = 500
+        urls = [self.server.url(f"/p{n}.html") for n in range(count)]
+        for n in range(count):
+            self.server.pages[f"/p{n}.html"] = harness.html_page(f"P{n}", f"<h1>{n}</h1>")
+        self.write_orphan([(url, f"P{n}", b"") for n, url in enumerate(urls)], active=count - 1)
+
+        program = self.start_and_wait_ready()
+        self.accept_offer(program, count)
+        program.log.wait("document-complete", url=urls[-1])
+        program.log.wait("document-complete", url=urls[0])
+        self.assertEqual(len(program.log.find("tab-added")), count)
+        self.x.wait_for_window_name(lambda name: name == f"P{count - 1} - Tabrino",
+                                    watch=program.check_running)
+        # The start page took the first one; the others wait under their titles for their
+        # tabs to be shown.
+        self.assertEqual(sorted(r.path for r in self.server.requests() if r.path.startswith("/p")),
+                         ["/p0.html", f"/p{count - 1}.html"])
+        self.assertEqual(program.log.find("tab-text", text="P250")[-1]["page"], 251)
+        self.keys("alt+2")
+        program.log.wait("document-complete", page=2, url=urls[1])
+
+        # The close goes ahead at once, and what was not shown is offered again, with the rest.
+        # The program's end is watched here, not by the log.
+        program.log.watch = None
+
+        def asked():
+            self.keys("alt+F4")
+            try:
+                return program.log.wait("close-answer", timeout=2)
+            except harness.WaitTimeout:
+                return None
+        harness.wait_for(asked, what="the window to take the close")
+        harness.wait_for(lambda: not program.alive(), timeout=5, what="the program to end")
+        self.assertEqual(program.popen.returncode, 0)
+        self.finish(program)
+        with self.running() as again:
+            self.assertEqual(again.log.wait("session-checked")["pages"], count)
 
     def small_sessions_folder(self):
         """The sessions folder on a small file system of its own; returns how to fill what
