@@ -195,8 +195,9 @@ void CMainFrame::RestorePages(const platform::Session& restored) {
     if (tabs == nullptr || restored.pages.empty()) {
         return;
     }
+    // The start page gives way, unless the user has gone on from it meanwhile.
     CIEView* const start = tabs->GetCount() == 1 ? tabs->GetPage(0) : nullptr;
-    const bool reuse = reuseFirstPage && start != nullptr;
+    const bool reuse = reuseFirstPage && start != nullptr && start->IsUntouched();
     const int first = reuse ? 0 : tabs->GetCount();
     const auto open = [this] { return tabs->Open(false); };
     for (std::size_t index = 0; index < restored.pages.size(); ++index) {

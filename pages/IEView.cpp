@@ -69,11 +69,17 @@ void CIEView::NameTabAfterKept() {
     }
 }
 
+bool CIEView::IsUntouched() const {
+    return !kept && documentsShown <= 1 && !movedOn && !canGoBack && !canGoForward;
+}
+
 void CIEView::NavigateTo(const std::string& url) {
+    movedOn = true;
     control->Navigate2(url);
 }
 
 void CIEView::Restore(const std::string& url, const std::string& history) {
+    movedOn = true;
     const bool withHistory = !history.empty() && control->RestoreHistoryState(history);
     const char* const outcome = withHistory ? "kept" : history.empty() ? "none" : "refused";
     DiagLog::Write("page-restored", {{"url", url}, {"history", outcome}}, {{"page", serial}});
@@ -171,6 +177,7 @@ void CIEView::RestoreIfDiscarded() {
 
 void CIEView::OnBeforeNavigate2(const std::string& url, bool& cancel) {
     DiagLog::Write("before-navigate", {{"url", url}}, {{"page", serial}});
+    movedOn = movedOn || firstDocumentComplete;
     if (wxWindow* const manager = GetParent()) {
         FitControl(manager->GetClientSize());
     }
@@ -187,6 +194,7 @@ void CIEView::OnBeforeNavigate2(const std::string& url, bool& cancel) {
 void CIEView::OnNavigateComplete2(const std::string& url) {
     DiagLog::Write("navigate-complete", {{"url", url}}, {{"page", serial}});
     shownDocument = true;
+    ++documentsShown;
     RecordVisit();
     Host().ShowTitle(*this, title);
     UpdateAddressBar();
@@ -197,6 +205,7 @@ void CIEView::OnNavigateComplete2(const std::string& url) {
 void CIEView::OnDocumentComplete(const std::string& url) {
     DiagLog::Write("document-complete", {{"url", url}}, {{"page", serial}});
     loading = false;
+    firstDocumentComplete = true;
 }
 
 void CIEView::StopLoading() {

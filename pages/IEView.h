@@ -34,6 +34,8 @@ class CIEView : public CView, public browser::BrowserEvents {
     const platform::SessionPage* GetKept() const { return kept ? &*kept : nullptr; }
     // A waiting page's tab names what it will show.
     void NameTabAfterKept();
+    // The page still shows its first document, and nobody has moved it on from there.
+    bool IsUntouched() const;
 
     void NavigateTo(const std::string& url);
     // Brings back a page kept before: its back/forward list when history holds one the control
@@ -114,6 +116,9 @@ class CIEView : public CView, public browser::BrowserEvents {
     bool madeForLink = false;
     bool shownDocument = false;
     std::optional<platform::SessionPage> kept;
+    unsigned documentsShown = 0;
+    bool firstDocumentComplete = false;
+    bool movedOn = false;
     unsigned long long lastShown = 0;
     // Whether a text field holds a change, as the page answered when it went behind; unknown
     // while it is in front or the answer is on its way. No one typed into a page never shown.

@@ -307,6 +307,9 @@ class SessionTest(harness.E2ETestCase):
         self.assertEqual(second.log.find("title-change", title="ran"), [])
         second.check_running()
 
+    def type_text(self, text):
+        self.x.run(["xdotool", "type", "--clearmodifiers", "--delay", "10", text])
+
     def test_many_restored_pages_come_at_once_and_a_close_keeps_those_not_shown(self):
         count = 500
         urls = [self.server.url(f"/p{n}.html") for n in range(count)]
@@ -345,6 +348,29 @@ class SessionTest(harness.E2ETestCase):
         self.finish(program)
         with self.running() as again:
             self.assertEqual(again.log.wait("session-checked")["pages"], count)
+
+    def test_a_first_page_used_meanwhile_keeps_its_place_and_history(self):
+        first, urls = self.three_tabs()
+        self.crash(first)
+        second = self.start_and_wait_ready()
+        second.log.wait("session-offer", pages=3)
+        second.log.wait("document-complete", page=1)
+        # While the offer waits, the user goes on from the start page: an address, a link.
+        self.keys("ctrl+l")
+        self.type_text(self.server.url("/to-a.html"))
+        self.keys("Return")
+        self.follow_link(second, 1, "/to-a.html")
+
+        self.answer_offer(second, 3, "restore", "restore")
+        second.log.wait("document-complete", url=urls[2])
+        self.assertEqual(len(second.log.find("tab-added")), 4)
+        self.assertEqual(second.log.find("page-restored", page=1), [])
+        self.keys("alt+1")
+        self.x.wait_for_window_name(lambda name: name == "Page A - Tabrino",
+                                    watch=second.check_running)
+        self.back(second, 1, self.server.url("/to-a.html"))
+        self.x.wait_for_window_name(lambda name: name == "Link - Tabrino",
+                                    watch=second.check_running)
 
     def small_sessions_folder(self):
         """The sessions folder on a small file system of its own; returns how to fill what
