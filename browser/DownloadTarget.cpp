@@ -67,10 +67,10 @@ bool DownloadTarget::IsOurs(const std::string& path) const {
     return false;
 }
 
-std::optional<DownloadTarget> DownloadTarget::Claim(
-    const std::string& dir, const std::string& name,
-    const std::vector<std::string>& partCompanions) {
-    return ClaimFirstFree(dir, name, partCompanions, false);
+std::optional<DownloadTarget> DownloadTarget::Claim(const std::string& dir, const std::string& name,
+                                                    const std::vector<std::string>& partCompanions,
+                                                    Refusal* refusal) {
+    return ClaimFirstFree(dir, name, partCompanions, false, refusal);
 }
 
 std::optional<std::string> DownloadTarget::FreeName(
@@ -91,9 +91,9 @@ std::optional<std::string> DownloadTarget::FreeName(
 }
 
 std::optional<DownloadTarget> DownloadTarget::ClaimReplacing(
-    const std::string& dir, const std::string& name,
-    const std::vector<std::string>& partCompanions) {
-    auto target = ClaimFirstFree(dir, name, partCompanions, true);
+    const std::string& dir, const std::string& name, const std::vector<std::string>& partCompanions,
+    Refusal* refusal) {
+    auto target = ClaimFirstFree(dir, name, partCompanions, true, refusal);
     if (target) {
         target->replaces = true;
         target->finalPath = dir + "/" + name;
@@ -103,7 +103,13 @@ std::optional<DownloadTarget> DownloadTarget::ClaimReplacing(
 
 std::optional<DownloadTarget> DownloadTarget::ClaimFirstFree(
     const std::string& dir, const std::string& name, const std::vector<std::string>& partCompanions,
-    bool replacing) {
+    bool replacing, Refusal* refusal) {
+    const auto refuse = [refusal](Refusal why) -> std::optional<DownloadTarget> {
+        if (refusal != nullptr) {
+            *refusal = why;
+        }
+        return std::nullopt;
+    };
     for (unsigned n = 0; n <= kMaxNumber; ++n) {
         const std::string candidate = dir + "/" + NumberedName(name, n);
         const std::string part = candidate + kPartSuffix;
@@ -121,11 +127,12 @@ std::optional<DownloadTarget> DownloadTarget::ClaimFirstFree(
             if (errno == EEXIST) {
                 continue;
             }
-            return std::nullopt;
+            return refuse(errno == ENOSPC || errno == EDQUOT ? Refusal::kFull
+                                                             : Refusal::kNotWritable);
         }
         return DownloadTarget(dir, name, n, Fd(fd));
     }
-    return std::nullopt;
+    return refuse(Refusal::kNoFreeName);
 }
 
 void DownloadTarget::Adopt() {

@@ -13,12 +13,17 @@ namespace browser {
 // renames over or deletes a file it did not make.
 class DownloadTarget {
   public:
+    // Why a claim failed: every name up to the last number is taken, the folder cannot be
+    // written (missing, read-only, not ours), or its file system is full.
+    enum class Refusal { kNoFreeName, kNotWritable, kFull };
+
     // Claims the first free name of "name", "name (1)", "name (2)" ... in dir: one that does
     // not exist, and whose part file (and each of partCompanions appended to the part's path,
     // files the writer may make beside it) does not exist either; the part file is created
-    // exclusively. Empty when no name could be claimed.
+    // exclusively. Empty when no name could be claimed, and why in refusal when given.
     static std::optional<DownloadTarget> Claim(const std::string& dir, const std::string& name,
-                                               const std::vector<std::string>& partCompanions = {});
+                                               const std::vector<std::string>& partCompanions = {},
+                                               Refusal* refusal = nullptr);
 
     // The name Claim would take now, without making anything.
     static std::optional<std::string> FreeName(const std::string& dir, const std::string& name,
@@ -27,7 +32,7 @@ class DownloadTarget {
     // "name.part", "name (1).part" ... and replace dir/name only once complete.
     static std::optional<DownloadTarget> ClaimReplacing(
         const std::string& dir, const std::string& name,
-        const std::vector<std::string>& partCompanions = {});
+        const std::vector<std::string>& partCompanions = {}, Refusal* refusal = nullptr);
 
     const std::string& PartPath() const { return partPath; }
     // The name the data will get when complete (another number if it is taken by then).
@@ -49,7 +54,7 @@ class DownloadTarget {
     DownloadTarget(std::string dir, std::string name, unsigned number, Fd part);
     static std::optional<DownloadTarget> ClaimFirstFree(
         const std::string& dir, const std::string& name,
-        const std::vector<std::string>& partCompanions, bool replacing);
+        const std::vector<std::string>& partCompanions, bool replacing, Refusal* refusal);
     bool IsOurs(const std::string& path) const;
 
     std::string dir;

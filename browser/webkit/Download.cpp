@@ -91,6 +91,18 @@ std::string FailureText(const GError* error, const std::string& destination,
     return kFailureNetwork;
 }
 
+std::string RefusalText(DownloadTarget::Refusal refusal) {
+    switch (refusal) {
+        case DownloadTarget::Refusal::kNoFreeName:
+            return kFailureNoName;
+        case DownloadTarget::Refusal::kNotWritable:
+            return kFailureFolderNotWritable;
+        case DownloadTarget::Refusal::kFull:
+            return kFailureDiskFull;
+    }
+    return kFailureWrite;
+}
+
 }  // namespace
 
 void Download::Start(WebKitDownload* engineDownload) {
@@ -169,13 +181,14 @@ void Download::Destine(const std::optional<std::string>& chosen) {
     name = base;
     // A file there already is replaced only because the user said so in the dialog, and
     // only by our own rename once the data are complete.
+    DownloadTarget::Refusal refusal = DownloadTarget::Refusal::kNoFreeName;
     target = Exists(*chosen)
-                 ? DownloadTarget::ClaimReplacing(dir, base, {kEngineIntermediateSuffix})
-                 : DownloadTarget::Claim(dir, base, {kEngineIntermediateSuffix});
+                 ? DownloadTarget::ClaimReplacing(dir, base, {kEngineIntermediateSuffix}, &refusal)
+                 : DownloadTarget::Claim(dir, base, {kEngineIntermediateSuffix}, &refusal);
     g_autofree gchar* uri =
         target ? g_filename_to_uri(target->PartPath().c_str(), nullptr, nullptr) : nullptr;
     if (uri == nullptr) {
-        Fail(target ? kFailureWrite : kFailureNoName);
+        Fail(target ? kFailureWrite : RefusalText(refusal));
         webkit_download_cancel(download.get());
         return;
     }
