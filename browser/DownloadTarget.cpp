@@ -49,7 +49,16 @@ DownloadTarget::DownloadTarget(std::string dir, std::string name, unsigned numbe
     : dir(std::move(dir)), name(std::move(name)), number(number) {
     finalPath = this->dir + "/" + NumberedName(this->name, number);
     partPath = finalPath + kPartSuffix;
+    if (struct stat info{}; fstat(part.Get(), &info) == 0) {
+        partId = IdOf(info);
+    }
     ours.push_back(std::move(part));
+}
+
+DownloadTarget::FileId DownloadTarget::IdOf(const struct stat& info) {
+    constexpr long long kNsPerSecond = 1000000000;
+    return {info.st_dev, info.st_ino,
+            static_cast<long long>(info.st_mtim.tv_sec) * kNsPerSecond + info.st_mtim.tv_nsec};
 }
 
 bool DownloadTarget::IsOurs(const std::string& path) const {
@@ -138,6 +147,9 @@ std::optional<DownloadTarget> DownloadTarget::ClaimFirstFree(
 void DownloadTarget::Adopt() {
     Fd part(open(partPath.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (part) {
+        if (struct stat info{}; fstat(part.Get(), &info) == 0) {
+            partId = IdOf(info);
+        }
         ours.push_back(std::move(part));
     }
 }

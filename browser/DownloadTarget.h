@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/stat.h>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,6 +37,17 @@ class DownloadTarget {
         const std::vector<std::string>& partCompanions = {}, Refusal* refusal = nullptr);
 
     const std::string& PartPath() const { return partPath; }
+    // The part file as the claim, or the writer replacing it, made it: its device and inode,
+    // which no other file has while it exists, and the time it was written (its making: the
+    // writer writes beside it), which tells a later file that got the same inode apart.
+    struct FileId {
+        unsigned long long device = 0;
+        unsigned long long inode = 0;
+        long long modifiedNs = 0;
+        bool operator==(const FileId&) const = default;
+    };
+    FileId PartId() const { return partId; }
+    static FileId IdOf(const struct stat& info);
     // The name the data will get when complete (another number if it is taken by then).
     const std::string& FinalPath() const { return finalPath; }
 
@@ -62,6 +75,7 @@ class DownloadTarget {
     unsigned number;
     std::string partPath;
     std::string finalPath;
+    FileId partId;
     bool replaces = false;
     // Open while we may still remove the part file: a file of ours that is gone cannot lend
     // its identity to a stranger's new one.

@@ -4,9 +4,11 @@
 #include <sys/statvfs.h>
 
 #include <memory>
+#include <utility>
 
 #include "browser/DownloadList.h"
 #include "browser/DownloadName.h"
+#include "browser/PartNotes.h"
 #include "browser/webkit/EngineView.h"
 #include "platform/DiagLog.h"
 #include "platform/ProfileStore.h"
@@ -113,6 +115,12 @@ void Download::Start(WebKitDownload* engineDownload) {
         [](gpointer data) { std::unique_ptr<Download>(static_cast<Download*>(data)); });
 }
 
+void Download::RemoveLeftovers() {
+    const auto removed = PartNotes().RemoveLeftovers({kEngineIntermediateSuffix});
+    platform::DiagLog::Write("download-leftovers", {},
+                             {{"removed", static_cast<long long>(removed.size())}});
+}
+
 Download* Download::Of(WebKitDownload* engineDownload) {
     return static_cast<Download*>(g_object_get_data(G_OBJECT(engineDownload), kDataKey));
 }
@@ -136,6 +144,7 @@ Download::Download(Key, WebKitDownload* engineDownload)
 }
 
 Download::~Download() {
+    PartNotes::Forget(partNote);
     if (pendingReport != 0) {
         g_source_remove(pendingReport);
     }
@@ -196,6 +205,7 @@ void Download::Destine(const std::optional<std::string>& chosen) {
     // one, and its own exclusive create would fail on it (and then delete it).
     webkit_download_set_allow_overwrite(download.get(), TRUE);
     webkit_download_set_destination(download.get(), uri);
+    partNote = PartNotes().Note(target->PartPath(), target->PartId());
     DownloadList::Program().Started(id, target->FinalPath());
     platform::DiagLog::Write("download-destination", {{"url", url}, {"path", target->FinalPath()}},
                              {{"id", id}});
@@ -204,6 +214,10 @@ void Download::Destine(const std::optional<std::string>& chosen) {
 void Download::OnCreatedDestination(WebKitDownload*, gchar*, Download* self) {
     if (self->target) {
         self->target->Adopt();
+        // The engine made the part file anew: the note is of that one now.
+        const std::string before = std::exchange(
+            self->partNote, PartNotes().Note(self->target->PartPath(), self->target->PartId()));
+        PartNotes::Forget(before);
     }
 }
 
@@ -307,7 +321,9 @@ void Download::Finish() {
         failure = kFailureConnection;
     }
     if (!failure && !cancelled && target) {
-        if (const auto path = target->Complete()) {
+        const auto path = target->Complete();
+        PartNotes::Forget(std::exchange(partNote, ""));
+        if (path) {
             DownloadList::Program().Finished(id, *path);
             platform::DiagLog::Write("download-finished", {{"url", url}, {"path", *path}},
                                      {{"id", id}});
@@ -318,6 +334,7 @@ void Download::Finish() {
     }
     if (target) {
         target->Abandon();
+        PartNotes::Forget(std::exchange(partNote, ""));
     }
     if (cancelled && !failure) {
         DownloadList::Program().Cancelled(id);

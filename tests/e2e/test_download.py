@@ -4,6 +4,7 @@ leaves nothing behind."""
 
 import http.server
 import os
+import signal
 import struct
 import subprocess
 import threading
@@ -688,3 +689,30 @@ class DownloadTest(harness.E2ETestCase):
         program.log.wait("download-state", id=failed["id"], state="失败：无法写入下载文件夹")
         self.x.screenshot("folder-not-writable")
         self.assertEqual(os.listdir(self.folder), [])
+
+    def test_what_a_killed_run_left_of_a_download_goes_at_the_next_start(self):
+        url = self.downloads.serve("/files/big", "big.bin", payload=BIG, held=True)
+        program = self.start_driver()
+        placed = self.download(program, url)
+        self.wait_for_half(program, placed, len(BIG))
+        self.assertEqual(sorted(os.listdir(self.folder)),
+                         ["big.bin.part", "big.bin.part.wkdownload"])
+        # Another program's part file, in the same folder under the same kind of name.
+        with open(os.path.join(self.folder, "other.bin.part"), "wb") as f:
+            f.write(USER_BYTES)
+        # The whole program at once, its network process with it, as a power cut would.
+        for pid in [program.pid, *harness.descendants_of(program.pid)]:
+            os.kill(pid, signal.SIGKILL)
+        program.popen.wait(harness.DEFAULT_TIMEOUT)
+        self.finish(program)
+        self.assertEqual(sorted(os.listdir(self.folder)),
+                         ["big.bin.part", "big.bin.part.wkdownload", "other.bin.part"])
+
+        again = self.start_driver()
+        self.assertEqual(again.log.wait("download-leftovers")["removed"], 1)
+        self.assertEqual(os.listdir(self.folder), ["other.bin.part"])
+        self.assertEqual(self.read(os.path.join(self.folder, "other.bin.part")), USER_BYTES)
+        url = self.downloads.serve("/files/big-again", "big.bin", payload=BIG)
+        self.download(again, url)
+        self.assertEqual(again.log.wait("download-finished", url=url)["path"],
+                         os.path.join(self.folder, "big.bin"))
