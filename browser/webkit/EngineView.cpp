@@ -722,11 +722,8 @@ std::string EngineView::ShownUri() const {
 void EngineView::EndedWithoutDocument() {
     endedEmpty = true;
     if (hasDocument) {
-        // The page named itself after the address it set out for; the document it still
-        // shows is named as the rule for any document names it.
-        const char* const title = webkit_web_view_get_title(View());
-        Deliver([text = title != nullptr && title[0] != '\0' ? std::string(title) : documentUri](
-                    BrowserEvents& sink) { sink.OnTitleChange(text); });
+        // The page named itself after the address it set out for.
+        StayedOnDocument();
     }
     if (std::exchange(becameDownload, false)) {
         Deliver([](BrowserEvents& sink) { sink.OnLoadBecameDownload(); });
@@ -841,8 +838,18 @@ void EngineView::WatchLeaveQuestion() {
                                             leaveQuestion = false;
                                             if (closeAsked) {
                                                 AnswerClose(false);
+                                            } else if (!webkit_web_view_is_loading(View())) {
+                                                StayedOnDocument();
                                             }
                                         }));
+}
+
+void EngineView::StayedOnDocument() {
+    // The user stayed: the navigation the page named itself after was never made, and the
+    // document it still shows is named as the rule for any document names it.
+    const char* const title = webkit_web_view_get_title(View());
+    Deliver([text = title != nullptr && title[0] != '\0' ? std::string(title) : documentUri](
+                BrowserEvents& sink) { sink.OnTitleChange(text); });
 }
 
 void EngineView::AnswerClose(bool mayClose) {

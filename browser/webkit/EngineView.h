@@ -127,6 +127,8 @@ class EngineView {
     void SetStatus(const std::string& text);
     void ShowOwnPage(const std::string& html, const std::string& uri);
     void NameUntitledDocument();
+    // A navigation that was asked for showed nothing: the page names its shown document again.
+    void StayedOnDocument();
     // A load ended without showing a document: the page hears again what it shows.
     void EndedWithoutDocument();
     // The shown document moved to another address of its own, or (evenInPlace) was sent to the
