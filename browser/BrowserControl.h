@@ -133,6 +133,9 @@ class DocumentFacet {
   public:
     virtual ~DocumentFacet() = default;
     virtual bool HasDocument() const = 0;
+    // The shown document is one of the control's own pages, in place of a document it could
+    // not show (the load failed, the process ended): no page the user visited.
+    virtual bool ShowsOwnPage() const = 0;
     // The shown document's own title; empty when it has none.
     virtual std::string GetDocumentTitle() const = 0;
     // The main document's source as the engine received it, converted to UTF-8 text; nullopt

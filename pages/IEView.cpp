@@ -96,10 +96,12 @@ void CIEView::NavigateToTyped(const std::string& text) {
 void CIEView::RecordVisit() {
     platform::UrlHistory* const history = Host().GetHistory();
     const std::string location = control->GetLocationURL();
-    if (history == nullptr || location.empty()) {
+    const bool typed = std::exchange(typedNavigation, false);
+    // A page that could not be shown was not visited.
+    if (history == nullptr || location.empty() || control->ShowsOwnPage()) {
         return;
     }
-    if (std::exchange(typedNavigation, false)) {
+    if (typed) {
         history->AddTyped(location);
     }
     history->AddVisit(location, "");
@@ -220,7 +222,7 @@ void CIEView::OnTitleChange(const std::string& text) {
     // A document without a title is named by its address; that is no title to remember.
     const std::string location = control->GetLocationURL();
     if (platform::UrlHistory* const history = Host().GetHistory();
-        history != nullptr && text != location) {
+        history != nullptr && text != location && !control->ShowsOwnPage()) {
         history->SetTitle(location, text);
     }
     // The engine reports a document's title after its navigation completed, so the window

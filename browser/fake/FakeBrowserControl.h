@@ -56,6 +56,7 @@ class FakeBrowserControl : public BrowserControl {
     void FindFinish() override { calls.emplace_back("FindFinish"); }
 
     bool HasDocument() const override { return !shownUrl.empty(); }
+    bool ShowsOwnPage() const override { return shownOwnPage; }
     std::string GetDocumentTitle() const override { return shownTitle; }
     // The shown page's text; nullopt without a document.
     void GetDocumentSource(std::function<void(std::optional<std::string>)> done) override;
@@ -159,6 +160,7 @@ class FakeBrowserControl : public BrowserControl {
     std::string shownUrl;
     std::string shownSource;
     std::string shownTitle;
+    bool shownOwnPage = false;
     std::vector<std::string> history;
     int historyIndex = -1;
     std::optional<bool> reportedBack;

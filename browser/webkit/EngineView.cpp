@@ -307,6 +307,7 @@ void EngineView::SetStatus(const std::string& text) {
 }
 
 void EngineView::ShowOwnPage(const std::string& html, const std::string& uri) {
+    ownPageUri = uri;
     webkit_web_view_load_alternate_html(View(), html.c_str(), uri.c_str(), kOwnPagesBase);
 }
 
@@ -431,6 +432,8 @@ void EngineView::OnLoadChanged(WebKitWebView*, WebKitLoadEvent loadEvent, Engine
             break;
         case WEBKIT_LOAD_COMMITTED:
             self->documentUri = self->Uri();
+            // Our own page shows at the address it stands in for.
+            self->showsOwnPage = std::exchange(self->ownPageUri, std::nullopt) == self->Uri();
             self->share.Committed(self->Uri());
             self->committed = true;
             self->titled = false;

@@ -48,6 +48,8 @@ class EngineView {
     void FindText(const std::string& text, FindOptions options, std::function<void(bool)> done);
     void FindFinish();
     bool HasDocument() const;
+    // The shown document is one of our own pages in place of one that could not be shown.
+    bool ShowsOwnPage() const { return showsOwnPage; }
     void GetDocumentSource(std::function<void(std::optional<std::string>)> done);
     // The main resource's bytes as received, written to path; done says whether it worked.
     void SaveDocument(const std::string& path, std::function<void(bool)> done);
@@ -157,6 +159,10 @@ class EngineView {
     bool entryShown = false;      // a document of the back/forward list is shown
     // The address of the document shown, as its load left it.
     std::string documentUri;
+    // The address our own page was last asked to stand in for, until it shows; whether the
+    // document shown is such a page.
+    std::optional<std::string> ownPageUri;
+    bool showsOwnPage = false;
     // The last load ended without showing anything: the engine's address may still be where
     // that load went, so the document's own is the address.
     bool endedEmpty = false;

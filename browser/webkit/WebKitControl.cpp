@@ -262,6 +262,10 @@ bool WebKitControl::HasDocument() const {
     return view && view->HasDocument();
 }
 
+bool WebKitControl::ShowsOwnPage() const {
+    return view && view->ShowsOwnPage();
+}
+
 std::string WebKitControl::GetDocumentTitle() const {
     const char* const title = view ? webkit_web_view_get_title(view->View()) : nullptr;
     return title != nullptr ? title : "";

@@ -57,6 +57,7 @@ class WebKitControl : public BrowserControl {
     void FindFinish() override;
 
     bool HasDocument() const override;
+    bool ShowsOwnPage() const override;
     std::string GetDocumentTitle() const override;
     void GetDocumentSource(std::function<void(std::optional<std::string>)> done) override;
 
