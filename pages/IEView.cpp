@@ -137,6 +137,9 @@ void CIEView::OnActivateView(bool activate, CView* activated, CView* deactivated
         Restore(page.url, page.history);
     }
     RestoreIfDiscarded();
+    // What the pane said of the page that went behind, the link under the pointer for one,
+    // is not this page's.
+    Host().SetMessageText("");
     UpdateAddressBar();
     Host().ShowTitle(*this, title);
     ReportZoom();
@@ -274,7 +277,10 @@ void CIEView::OnPopupRefused() {
 
 void CIEView::OnStatusTextChange(const std::string& text) {
     DiagLog::Write("status-text", {{"text", text}});
-    Host().SetMessageText(text);
+    // The engine may tell of a link under the pointer only after the page went behind.
+    if (PageHost::IsFront(*this)) {
+        Host().SetMessageText(text);
+    }
 }
 
 void CIEView::OnOpenInBackground(const std::string& url) {
