@@ -108,6 +108,10 @@ class EditingFacet {
     // Whether the keyboard is in a text field the engine draws over the page itself, as in a
     // script's prompt: that field's own editing keys belong to it.
     virtual bool IsTypingInOwnDialog() const = 0;
+    // While the keyboard is in such a dialog, moves it to the dialog's next field (or the one
+    // before), round from the last to the first, as Tab does in the toolkit's own dialogs;
+    // false, and nothing moved, when the keyboard is elsewhere.
+    virtual bool MoveInOwnDialog(bool forward) = 0;
 };
 
 class FindFacet {

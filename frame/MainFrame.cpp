@@ -226,6 +226,9 @@ bool CMainFrame::TranslateAccelerator(const platform::KeyStroke& key) {
     if (menuBar != nullptr && menuBar->HandleKey(KeyEventFor(key))) {
         return true;
     }
+    if (MoveInPageDialog(key)) {
+        return true;
+    }
     const auto command = res::CommandForKey(key.modifiers, key.keyCode);
     if (!command) {
         return TranslateBrowserKey(key);
@@ -240,6 +243,17 @@ bool CMainFrame::TranslateAccelerator(const platform::KeyStroke& key) {
     event.SetEventObject(this);
     ProcessWindowEvent(event);
     return true;
+}
+
+bool CMainFrame::MoveInPageDialog(const platform::KeyStroke& key) {
+    // Tab goes round the fields of a dialog the engine draws over the page, not to the
+    // window's next control.
+    if (key.keyCode != WXK_TAB || (key.modifiers & ~wxMOD_SHIFT) != 0) {
+        return false;
+    }
+    CIEView* const page = GetActivePage();
+    return page != nullptr &&
+           page->GetControl()->MoveInOwnDialog((key.modifiers & wxMOD_SHIFT) == 0);
 }
 
 bool CMainFrame::IsTypingInPageDialog() const {

@@ -222,6 +222,8 @@ class CMainFrame : public wxFrame, public PageHost, public platform::RendezvousH
     bool TranslateBrowserKey(const platform::KeyStroke& key);
     // A text field of a dialog the active page's engine shows over the page has the keyboard.
     bool IsTypingInPageDialog() const;
+    // Tab or Shift+Tab in such a dialog: true when it moved the keyboard round the dialog.
+    bool MoveInPageDialog(const platform::KeyStroke& key);
     void SelectPage(int index);
     void ShowActivePage();
     void OnSaveAs(wxCommandEvent& event);

@@ -46,6 +46,7 @@ class FakeBrowserControl : public BrowserControl {
     void Paste() override { calls.emplace_back("Paste"); }
     void SelectAll() override { calls.emplace_back("SelectAll"); }
     bool IsTypingInOwnDialog() const override { return typingInOwnDialog; }
+    bool MoveInOwnDialog(bool) override { return typingInOwnDialog; }
     // Writes the shown page's text, whatever the format.
     void SaveDocument(const std::string& path, SaveFormat format,
                       std::function<void(bool saved)> done) override;

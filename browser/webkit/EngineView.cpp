@@ -7,6 +7,7 @@
 
 #include "browser/BrowserSettings.h"
 #include "browser/RestrictedPort.h"
+#include "browser/webkit/DialogFocus.h"
 #include "browser/webkit/DocumentText.h"
 #include "browser/webkit/DownloadPolicy.h"
 #include "browser/webkit/EditKeys.h"
@@ -201,12 +202,14 @@ EngineView::EngineView(GtkWidget* view, EngineView* related, bool openedByPage)
     g_signal_connect(object, "web-process-terminated", G_CALLBACK(&EngineView::OnTerminated), this);
     g_signal_connect(object, "close", G_CALLBACK(&EngineView::OnClose), this);
     g_signal_connect(object, "script-dialog", G_CALLBACK(&EngineView::OnScriptDialog), this);
+    g_signal_connect(object, "authenticate", G_CALLBACK(&EngineView::OnAuthenticate), nullptr);
     g_signal_connect(webkit_web_view_get_back_forward_list(View()), "changed",
                      G_CALLBACK(&EngineView::OnHistoryChanged), this);
     WebKitFindController* const finder = webkit_web_view_get_find_controller(View());
     g_signal_connect(finder, "found-text", G_CALLBACK(&EngineView::OnFound), this);
     g_signal_connect(finder, "failed-to-find-text", G_CALLBACK(&EngineView::OnNotFound), this);
     BindEditKeys(View());
+    BindDialogFocus(Widget());
     g_object_set_data(object, kSelfKey, this);
 }
 
@@ -805,6 +808,15 @@ void EngineView::OnClose(WebKitWebView*, EngineView* self) {
     if (self->closeAsked) {
         self->AnswerClose(true);
     }
+}
+
+gboolean EngineView::OnAuthenticate(WebKitWebView*, WebKitAuthenticationRequest* request,
+                                    gpointer) {
+    platform::DiagLog::Write("login-dialog",
+                             {{"host", webkit_authentication_request_get_host(request)}},
+                             {{"port", webkit_authentication_request_get_port(request)}});
+    // The engine shows its own login box.
+    return FALSE;
 }
 
 gboolean EngineView::OnScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, EngineView* self) {

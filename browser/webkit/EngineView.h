@@ -111,6 +111,7 @@ class EngineView {
     static void OnNotFound(WebKitFindController*, EngineView* self);
     static void OnClose(WebKitWebView*, EngineView* self);
     static gboolean OnScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, EngineView* self);
+    static gboolean OnAuthenticate(WebKitWebView*, WebKitAuthenticationRequest* request, gpointer);
 
     bool BeforeNavigate(const std::string& url);
     // A user's middle click or Ctrl+click on a link: ignored here, its link handed to the page

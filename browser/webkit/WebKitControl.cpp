@@ -6,6 +6,7 @@
 #include "browser/BrowserSettings.h"
 #include "browser/TextSize.h"
 #include "browser/TypedText.h"
+#include "browser/webkit/DialogFocus.h"
 #include "browser/webkit/EngineView.h"
 #include "browser/webkit/HistoryState.h"
 #include "browser/webkit/WebKitEngine.h"
@@ -213,6 +214,10 @@ bool WebKitControl::IsTypingInOwnDialog() const {
     }
     GtkWidget* const focus = gtk_window_get_focus(GTK_WINDOW(toplevel));
     return focus != nullptr && GTK_IS_EDITABLE(focus) && gtk_widget_is_ancestor(focus, widget);
+}
+
+bool WebKitControl::MoveInOwnDialog(bool forward) {
+    return view && MoveInDialog(view->Widget(), forward);
 }
 
 void WebKitControl::SaveDocument(const std::string& path, SaveFormat format,

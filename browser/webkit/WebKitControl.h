@@ -47,6 +47,7 @@ class WebKitControl : public BrowserControl {
     void Paste() override;
     void SelectAll() override;
     bool IsTypingInOwnDialog() const override;
+    bool MoveInOwnDialog(bool forward) override;
 
     void SaveDocument(const std::string& path, SaveFormat format,
                       std::function<void(bool saved)> done) override;
