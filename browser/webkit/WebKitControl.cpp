@@ -10,6 +10,8 @@
 #include "browser/webkit/EngineView.h"
 #include "browser/webkit/HistoryState.h"
 #include "browser/webkit/WebKitEngine.h"
+#include "platform/ProfileStore.h"
+#include "platform/SaveFolder.h"
 
 namespace browser {
 namespace {
@@ -236,6 +238,12 @@ void WebKitControl::Print() {
         return;
     }
     g_autoptr(WebKitPrintOperation) operation = webkit_print_operation_new(view->View());
+    // Printed to a file, the page goes where the user saves things, not to the folder the
+    // program happened to be started in.
+    g_autoptr(GtkPrintSettings) settings = gtk_print_settings_new();
+    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_DIR,
+                           platform::PrintFileFolder(platform::Profile()).c_str());
+    webkit_print_operation_set_print_settings(operation, settings);
     GtkWidget* const top = gtk_widget_get_toplevel(view->Widget());
     const auto response = webkit_print_operation_run_dialog(
         operation, GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr);

@@ -137,6 +137,47 @@ class DialogsTest(harness.E2ETestCase):
         self.wait_until_closed(program, PRINT_TITLE)
         program.check_running()
 
+    def test_printing_to_a_file_proposes_where_the_user_keeps_files(self):
+        folders = {name: os.path.join(self.x.home, name)
+                   for name in ("Documents", "文档", "saved pages")}
+        for folder in folders.values():
+            os.makedirs(folder)
+        config = self.x.env["XDG_CONFIG_HOME"]
+        os.makedirs(os.path.join(config, "Zentrop"))
+        # (the user's folders file, the program's settings, where the file goes); the
+        # program's working folder is home, where no file may land.
+        cases = (
+            ("", "", "Documents"),
+            ('XDG_DOCUMENTS_DIR="$HOME/文档"\n', f"LastSaveDir={folders['saved pages']}\n",
+             "saved pages"),
+        )
+        for dirs, settings, expected in cases:
+            with self.subTest(folder=expected):
+                with open(os.path.join(config, "user-dirs.dirs"), "w", encoding="utf-8") as f:
+                    f.write(dirs)
+                with open(os.path.join(config, "Zentrop", "Tabrino.conf"), "w",
+                          encoding="utf-8") as f:
+                    f.write(settings)
+                program = self.open_page()
+                try:
+                    dialog = self.open_print_dialog(program)
+
+                    def printed():
+                        # Printers come into the list as they are found; to a file is the one
+                        # here, and it prints to the place it proposes.
+                        if self.windows_named(program, PRINT_TITLE):
+                            self.x.run(["xdotool", "windowactivate", "--sync", str(dialog)],
+                                       check=False)
+                            self.keys("Down", "Return")
+                        return [name for name in os.listdir(folders[expected])
+                                if name.endswith(".pdf")]
+                    harness.wait_for(printed, what=f"the page printed to a file in {expected}",
+                                     interval=0.5)
+                    self.assertEqual([name for name in os.listdir(self.x.home)
+                                      if name.endswith(".pdf")], [])
+                finally:
+                    self.finish(program)
+
     def test_the_icon_closes_no_page_under_its_dialog(self):
         program = self.open_page()
         icon = test_commands.centre(self.band(1))
