@@ -1,6 +1,5 @@
 #include "browser/webkit/Download.h"
 
-#include <sys/stat.h>
 #include <sys/statvfs.h>
 
 #include <memory>
@@ -11,6 +10,7 @@
 #include "browser/PartNotes.h"
 #include "browser/webkit/EngineView.h"
 #include "platform/DiagLog.h"
+#include "platform/FileOps.h"
 #include "platform/ProfileStore.h"
 #include "platform/SaveFolder.h"
 
@@ -60,11 +60,6 @@ bool ArrivedShort(WebKitDownload* download) {
         headers != nullptr ? soup_message_headers_get_one(headers, "Content-Encoding") : nullptr;
     const bool plain = encoding == nullptr || g_ascii_strcasecmp(encoding, "identity") == 0;
     return plain && announced > 0 && webkit_download_get_received_data_length(download) < announced;
-}
-
-bool Exists(const std::string& path) {
-    struct stat info {};
-    return lstat(path.c_str(), &info) == 0;
 }
 
 // Whether the folder's file system lacks the room for the whole file; the engine may already
@@ -191,7 +186,7 @@ void Download::Destine(const std::optional<std::string>& chosen) {
     // A file there already is replaced only because the user said so in the dialog, and
     // only by our own rename once the data are complete.
     DownloadTarget::Refusal refusal = DownloadTarget::Refusal::kNoFreeName;
-    target = Exists(*chosen)
+    target = platform::NameIsTaken(*chosen)
                  ? DownloadTarget::ClaimReplacing(dir, base, {kEngineIntermediateSuffix}, &refusal)
                  : DownloadTarget::Claim(dir, base, {kEngineIntermediateSuffix}, &refusal);
     g_autofree gchar* uri =
