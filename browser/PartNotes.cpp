@@ -1,7 +1,6 @@
 #include "browser/PartNotes.h"
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,9 +12,8 @@
 #include <sstream>
 #include <string_view>
 
-#include "platform/FileWrite.h"
+#include "platform/FileOps.h"
 #include "platform/SessionFile.h"
-#include "platform/UniqueFd.h"
 #include "platform/XdgDirs.h"
 
 namespace browser {
@@ -108,19 +106,12 @@ std::optional<Note> Decode(const std::string& text) {
 }
 
 std::optional<std::string> ReadNote(int dirFd, const char* name) {
-    const platform::UniqueFd fd(
-        openat(dirFd, name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
-    struct stat info {};
-    if (!fd || fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode) ||
-        static_cast<std::size_t>(info.st_size) > kMaxNoteBytes) {
+    auto read =
+        platform::ReadBoundedAt(dirFd, name, {.bytes = kMaxNoteBytes, .followLinks = false});
+    if (read.state != platform::ReadState::Read) {
         return std::nullopt;
     }
-    std::string text(static_cast<std::size_t>(info.st_size), '\0');
-    const ssize_t got = read(fd.Get(), text.data(), text.size());
-    if (got != static_cast<ssize_t>(text.size())) {
-        return std::nullopt;
-    }
-    return text;
+    return std::move(read.bytes);
 }
 
 bool IsPlainFile(const std::string& path) {
@@ -160,20 +151,10 @@ std::string PartNotes::Note(const std::string& partPath, DownloadTarget::FileId 
         return "";
     }
     const std::string path = dir + "/" + NoteName();
-    // Whole or not at all: the note appears by a rename once it is written.
-    std::string temp = dir + "/." + NoteName() + ".XXXXXX";
-    platform::UniqueFd fd(mkostemp(temp.data(), O_CLOEXEC));
-    if (!fd) {
-        return "";
-    }
-    const bool written =
-        platform::WriteAll(fd.Get(), Encode({platform::ThisProcess(), id, partPath}));
-    fd.Reset();
-    if (!written || rename(temp.c_str(), path.c_str()) != 0) {
-        unlink(temp.c_str());
-        return "";
-    }
-    return path;
+    // Whole or not at all, so a note is never read half written.
+    const auto written = platform::WriteFileAtomically(
+        path, Encode({platform::ThisProcess(), id, partPath}), 0600, platform::Replace::Never);
+    return written == platform::WriteResult::Written ? path : "";
 }
 
 void PartNotes::Forget(const std::string& notePath) {
