@@ -180,9 +180,7 @@ void CMainFrame::SetTabTextByPage(CView* page, const std::string& text) {
         tabs->Rename(page, text);
     }
     // A tab's new text moves the tabs after it.
-    if (platform::DiagLog::Enabled()) {
-        CallAfter([this] { LogLayout(); });
-    }
+    QueueLayoutLog();
 }
 
 void CMainFrame::SetMessageText(const std::string& text) {

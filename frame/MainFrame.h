@@ -162,6 +162,9 @@ class CMainFrame : public wxFrame, public PageHost, public platform::RendezvousH
     void FitTabStrip();
     // Where the bars and panes are, for tests that look at the window.
     void LogLayout() const;
+    // Logs the layout once the events in hand are handled: hundreds of tabs renamed at once
+    // give one entry, not one each.
+    void QueueLayoutLog();
 
     // Commands.
     void BindCommands();
@@ -288,6 +291,7 @@ class CMainFrame : public wxFrame, public PageHost, public platform::RendezvousH
     std::vector<std::string> favoriteUrls;
     wxBitmap bandBitmap;
     bool bandFollowsTheme = false;
+    bool layoutLogQueued = false;
 
     std::unique_ptr<TabController> tabs;
     std::unique_ptr<CZtSystemTray> tray;
