@@ -38,29 +38,26 @@ bool CCJFlatTabCtrl::Create(wxWindow* parent, wxWindowID id, long tabStyle) {
     Bind(wxEVT_LEAVE_WINDOW, &CCJFlatTabCtrl::OnLeave, this);
     Bind(wxEVT_MOUSEWHEEL, &CCJFlatTabCtrl::OnWheel, this);
     Bind(wxEVT_SIZE, &CCJFlatTabCtrl::OnSize, this);
+    Bind(wxEVT_SYS_COLOUR_CHANGED, [this](wxSysColourChangedEvent& event) {
+        event.Skip();
+        ForgetTextWidths();
+    });
+    Bind(wxEVT_DPI_CHANGED, [this](wxDPIChangedEvent& event) {
+        event.Skip();
+        ForgetTextWidths();
+    });
     // The frame's pane keys give it the keyboard; Tab passes it by.
     SetCanFocus(true);
     Bind(wxEVT_KEY_DOWN, &CCJFlatTabCtrl::OnKey, this);
     Bind(wxEVT_SET_FOCUS, &CCJFlatTabCtrl::OnFocus, this);
     Bind(wxEVT_KILL_FOCUS, &CCJFlatTabCtrl::OnFocus, this);
     m_accessible = std::make_unique<CTabStripAccessible>(*this);
-    // A new theme may bring another font with it.
-    Bind(wxEVT_SYS_COLOUR_CHANGED, [this](wxSysColourChangedEvent& event) {
-        ForgetTextWidths();
-        event.Skip();
-    });
     return true;
 }
 
 bool CCJFlatTabCtrl::SetFont(const wxFont& font) {
     ForgetTextWidths();
     return wxControl::SetFont(font);
-}
-
-void CCJFlatTabCtrl::ForgetTextWidths() {
-    for (const Item& item : m_items) {
-        item.textWidth = -1;
-    }
 }
 
 int CCJFlatTabCtrl::InsertItem(int index, const wxString& text, void* data) {
@@ -127,10 +124,9 @@ bool CCJFlatTabCtrl::SetItemTextByData(void* data, const wxString& text) {
     if (index < 0) {
         return false;
     }
-    Item& item = m_items[index];
-    item.text = text;
-    item.tip = text;
-    item.textWidth = -1;
+    m_items[index].text = text;
+    m_items[index].tip = text;
+    m_items[index].textWidth = -1;
     if (index == m_hover && (m_tabStyle & TCS_TOOLTIPS)) {
         SetToolTip(text);
     }
@@ -193,11 +189,21 @@ int CCJFlatTabCtrl::ItemWidth(int index) const {
     if (!IsItem(index)) {
         return 0;
     }
-    const Item& item = m_items[index];
+    return TextWidth(m_items[index]) + 3 * GetClientSize().y / 2;
+}
+
+int CCJFlatTabCtrl::TextWidth(const Item& item) const {
+    // Measured once: the tabs' places add up every width before them, for hundreds of tabs.
     if (item.textWidth < 0) {
-        item.textWidth = GetTextExtent(item.text).x;
+        item.textWidth = std::min(GetTextExtent(item.text).x, kMaxTextWidth);
     }
-    return std::min(item.textWidth, kMaxTextWidth) + 3 * GetClientSize().y / 2;
+    return item.textWidth;
+}
+
+void CCJFlatTabCtrl::ForgetTextWidths() {
+    for (const Item& item : m_items) {
+        item.textWidth = -1;
+    }
 }
 
 wxRect CCJFlatTabCtrl::GetItemRect(int index) const {

@@ -68,12 +68,15 @@ class CCJFlatTabCtrl : public wxControl {
         wxString tip;
         void* data;
         std::uintptr_t id;
-        // Measured once for the font, as every layout adds up the tabs before one.
+        // How wide its text is drawn, at most the text area; measured once, when first needed.
         mutable int textWidth = -1;
     };
     enum class Arrow { Left, Right };
 
     bool IsItem(int index) const;
+    int TextWidth(const Item& item) const;
+    // The font or the screen changed: every text is measured again.
+    void ForgetTextWidths();
     int FindData(const void* data) const;
     int Slant() const;
     int UnscrolledLeft(int index) const;
@@ -93,7 +96,6 @@ class CCJFlatTabCtrl : public wxControl {
     int KeyboardItem() const;
     void SetKeyboardItem(int index);
     void Changed();
-    void ForgetTextWidths();
 
     void OnPaint(wxPaintEvent& event);
     void PaintTab(wxDC& dc, int index) const;

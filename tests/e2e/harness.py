@@ -4,6 +4,7 @@ Everything here is bounded: waits poll with a deadline, every process started is
 its own id, and each test gets its own X server, window manager and home directory.
 """
 
+import base64
 import contextlib
 import ctypes
 import ctypes.util
@@ -53,6 +54,8 @@ class Page:
     status: int = 200
     # A slow page sends this many bytes at once, the rest when the test releases it.
     hold_at: int | None = None
+    # "user:password" of a page behind HTTP Basic authentication; without them it answers 401.
+    login: str | None = None
 
 
 def html_page(title, body="", head=""):
@@ -133,7 +136,13 @@ class _Handler(http.server.BaseHTTPRequestHandler):
         page = server.pages.get(urllib.parse.urlsplit(self.path).path)
         if page is None:
             page = Page(b"<!DOCTYPE html><title>Not found</title>", status=404)
-        self.send_response(page.status)
+        if page.login is not None and self.headers.get("Authorization") != (
+                "Basic " + base64.b64encode(page.login.encode()).decode()):
+            page = Page(b"<!DOCTYPE html><title>Login</title>", status=401)
+            self.send_response(401)
+            self.send_header("WWW-Authenticate", 'Basic realm="Tabrino test"')
+        else:
+            self.send_response(page.status)
         self.send_header("Content-Type", page.content_type)
         self.send_header("Content-Length", str(len(page.body)))
         self.send_header("Cache-Control", "no-store")
