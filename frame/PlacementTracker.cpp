@@ -134,6 +134,11 @@ void PlacementTracker::OnShow(wxShowEvent& event) {
 void PlacementTracker::OnIdle(wxIdleEvent& event) {
     event.Skip();
     if (IsRestored()) {
+        // The toolkit tells of a restore only by the new state, without an event: once the
+        // window manager's new geometry came in first, nothing else reports it.
+        if (restore_ == Restore::AwaitingRestore) {
+            restore_ = Restore::Restoring;
+        }
         Settle();
     }
     seenPosition_.reset();
