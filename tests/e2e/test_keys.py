@@ -180,18 +180,8 @@ class KeysTest(harness.E2ETestCase):
         for switch, page, key, title in steps:
             switch()
             last = program.log.wait("page-activated", page=page, after=last)
-            activated = last
-
-            def scrolled():
-                # Under the sanitizers' load the engine still loses the first key after a switch
-                # now and then; the key goes again (End or Home twice leaves the page the same).
-                self.keys(key)
-                try:
-                    return program.log.wait("title-change", page=page, title=title,
-                                            after=activated, timeout=5)
-                except harness.WaitTimeout:
-                    return None
-            last = harness.wait_for(scrolled, what=f"{key} to reach page {page}")
+            self.keys(key)
+            last = program.log.wait("title-change", page=page, title=title, after=last)
 
     def test_a_page_a_click_opened_has_the_keyboard(self):
         program = self.open_on("/opens-tall.html")
