@@ -252,18 +252,10 @@ def tied_to_us(argv):
 
 
 def close_by_window_manager(session, window, program):
-    """Closes the window as a person closes it, with alt+F4 through the window manager, and
-    waits for the program to end. Under load the window manager can miss the key while the
-    window is still being activated; as a person would, press it again."""
-    def closed():
-        session.run(["xdotool", "windowactivate", "--sync", str(window), "key", "alt+F4"],
-                    check=False)
-        try:
-            wait_for(lambda: not program.alive(), 5, "the program to end")
-        except WaitTimeout:
-            return False
-        return True
-    wait_for(closed, what="the program to end after alt+F4")
+    """Closes the window as a person closes it, with alt+F4 through the window manager once
+    the window is the active one, and waits for the program to end."""
+    session.run(["xdotool", "windowactivate", "--sync", str(window), "key", "alt+F4"])
+    wait_for(lambda: not program.alive(), what="the program to end after alt+F4")
 
 
 def end_process(popen, grace=5.0):
