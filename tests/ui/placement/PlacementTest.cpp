@@ -183,10 +183,13 @@ TEST_F(PlacementTest, CleanProfileOpensMaximisedAndRestoresToTheDefaultRectangle
 
 TEST_F(PlacementTest, ARestoreToldAfterItsGeometryStillComesBackAtTheRectangle) {
     ApplyPlacement(LoadPlacementRecord(*store));
-    ASSERT_TRUE(PollUntil([&] { return frame->IsMaximized(); }));
+    ASSERT_TRUE(PollUntil([&] { return frame->IsMaximized() && frame->GetSize().x > 1000; }));
+    const wxSize maximised = frame->GetSize();
     frame->toldMaximized = true;
     frame->Maximize(false);
-    ASSERT_TRUE(PollUntil([&] { return !frame->wxFrame::IsMaximized(); }));
+    // The window manager's new geometry comes first.
+    ASSERT_TRUE(
+        PollUntil([&] { return !frame->wxFrame::IsMaximized() && frame->GetSize() != maximised; }));
     // The state comes last, and the toolkit sends no event for it.
     frame->toldMaximized.reset();
     EXPECT_TRUE(PollUntilAt({30, 30, 610, 470})) << "restored to " << Describe(frame->GetRect());
