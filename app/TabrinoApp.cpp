@@ -17,6 +17,7 @@
 #include "frame/MainFrame.h"
 #include "pages/ContainerView.h"
 #include "pages/IEView.h"
+#include "platform/DesktopColourScheme.h"
 #include "platform/DiagLog.h"
 #include "platform/ProfileStore.h"
 #include "res/ResourceIds.h"
@@ -70,6 +71,8 @@ bool CTabrinoApp::OnInit() {
 bool CTabrinoApp::InitInstance() {
     // Whatever the command line named is loaded into the first page once the window exists.
     const std::string remembered = ParseCommandLine(rawArguments).url;
+    // Asked first, so that the desktop's answer is likely in before the window is drawn.
+    colourScheme = std::make_unique<platform::DesktopColourScheme>();
 
     // The engine starts on the first page before anything else, so that its processes start
     // while the window is being built.

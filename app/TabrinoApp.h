@@ -11,6 +11,9 @@ class CSingleDocTemplate;
 namespace browser {
 class ControlFactory;
 }
+namespace platform {
+class DesktopColourScheme;
+}
 
 class CTabrinoApp : public wxApp {
   public:
@@ -30,6 +33,7 @@ class CTabrinoApp : public wxApp {
     static void UseChineseToolkitTexts();
     void OnAppAbout(wxCommandEvent& event);
 
+    std::unique_ptr<platform::DesktopColourScheme> colourScheme;
     std::unique_ptr<browser::ControlFactory> engine;
     std::unique_ptr<CSingleDocTemplate> docTemplate;
 };

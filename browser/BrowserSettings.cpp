@@ -1,10 +1,10 @@
 #include "browser/BrowserSettings.h"
 
-#include <filesystem>
 #include <map>
 #include <mutex>
 
 #include "browser/TypedText.h"
+#include "platform/FileOps.h"
 #include "platform/ProfileStore.h"
 #include "platform/UrlText.h"
 #include "platform/XdgDirs.h"
@@ -82,11 +82,8 @@ std::string BrowserSettings::SearchHomeUrl() const {
 }
 
 std::string UrlToLoad(const std::string& text) {
-    const auto pathExists = [](const std::string& path) {
-        std::error_code error;
-        return std::filesystem::exists(path, error);
-    };
-    return UrlForTypedText(text, {BrowserSettings::Load().searchPage, pathExists});
+    return UrlForTypedText(text,
+                           {BrowserSettings::Load().searchPage, platform::PathLeadsSomewhere});
 }
 
 }  // namespace browser

@@ -2,48 +2,13 @@
 
 #include <cstdint>
 
+#include "platform/Utf8.h"
+
 namespace browser {
 namespace {
 
 // An extension longer than this is more likely part of the name than a file type.
 constexpr std::size_t kMaxExtensionBytes = 16;
-
-// Length of the UTF-8 sequence starting at text[at], or 0 when it is not a valid one.
-std::size_t SequenceLength(std::string_view text, std::size_t at) {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    std::size_t length = 0;
-    char32_t point = 0;
-    if (lead < 0x80) {
-        return 1;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        point = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        point = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        point = lead & 0x07;
-    } else {
-        return 0;
-    }
-    if (at + length > text.size()) {
-        return 0;
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto next = static_cast<unsigned char>(text[at + i]);
-        if ((next & 0xC0) != 0x80) {
-            return 0;
-        }
-        point = (point << 6) | (next & 0x3F);
-    }
-    const bool overlong = (length == 3 && point < 0x800) || (length == 4 && point < 0x10000);
-    const bool surrogate = point >= 0xD800 && point <= 0xDFFF;
-    if (overlong || surrogate || point > 0x10FFFF) {
-        return 0;
-    }
-    return length;
-}
 
 bool IsControl(std::string_view character) {
     const auto lead = static_cast<unsigned char>(character[0]);
@@ -58,7 +23,7 @@ bool IsControl(std::string_view character) {
 std::string CleanCharacters(std::string_view suggested) {
     std::string clean;
     for (std::size_t at = 0; at < suggested.size();) {
-        const std::size_t length = SequenceLength(suggested, at);
+        const std::size_t length = platform::Utf8SequenceLength(suggested.substr(at));
         if (length == 0) {
             clean += '_';
             ++at;
@@ -84,18 +49,6 @@ std::string_view Trimmed(std::string_view text) {
     return text.substr(0, text.find_last_not_of(' ') + 1);
 }
 
-// The longest prefix of at most bytes bytes that ends between characters (the text is
-// valid UTF-8 here, so continuation bytes mark the inside of a character).
-std::string_view CutAt(std::string_view text, std::size_t bytes) {
-    if (text.size() <= bytes) {
-        return text;
-    }
-    while (bytes > 0 && (static_cast<unsigned char>(text[bytes]) & 0xC0) == 0x80) {
-        --bytes;
-    }
-    return text.substr(0, bytes);
-}
-
 // Where the extension (with its dot) starts, or npos for a name without one.
 std::size_t ExtensionStart(std::string_view name) {
     const auto dot = name.rfind('.');
@@ -115,11 +68,11 @@ std::string SafeDownloadName(std::string_view suggested) {
     }
     const auto dot = ExtensionStart(name);
     if (dot == std::string_view::npos) {
-        return std::string(CutAt(name, kMaxDownloadNameBytes));
+        return std::string(platform::Utf8Prefix(name, kMaxDownloadNameBytes));
     }
     const std::string_view extension = name.substr(dot);
     const std::string_view stem =
-        CutAt(name.substr(0, dot), kMaxDownloadNameBytes - extension.size());
+        platform::Utf8Prefix(name.substr(0, dot), kMaxDownloadNameBytes - extension.size());
     return std::string(stem) + std::string(extension);
 }
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "browser/DownloadName.h"
+#include "platform/FileOps.h"
 
 namespace browser {
 namespace {
@@ -16,32 +17,6 @@ namespace {
 constexpr unsigned kMaxNumber = 10000;
 
 constexpr const char* kPartSuffix = ".part";
-
-bool Exists(const std::string& path) {
-    struct stat info {};
-    return lstat(path.c_str(), &info) == 0 || errno != ENOENT;
-}
-
-enum class Move { kMoved, kTaken, kUnsupported, kFailed };
-
-// Renames without ever replacing: the kernel's no-replace rename, or a hard link (which
-// fails on an existing name) and the removal of the old name.
-Move MoveWithoutReplacing(const std::string& from, const std::string& to) {
-    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
-        return Move::kMoved;
-    }
-    if (errno == EEXIST) {
-        return Move::kTaken;
-    }
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
-        return Move::kFailed;
-    }
-    if (link(from.c_str(), to.c_str()) != 0) {
-        return errno == EEXIST ? Move::kTaken : Move::kUnsupported;
-    }
-    unlink(from.c_str());
-    return Move::kMoved;
-}
 
 }  // namespace
 
@@ -79,9 +54,9 @@ std::optional<std::string> DownloadTarget::FreeName(
     for (unsigned n = 0; n <= kMaxNumber; ++n) {
         const std::string candidate = NumberedName(name, n);
         const std::string path = dir + "/" + candidate;
-        bool taken = Exists(path) || Exists(path + kPartSuffix);
+        bool taken = platform::NameIsTaken(path) || platform::NameIsTaken(path + kPartSuffix);
         for (const auto& companion : partCompanions) {
-            taken = taken || Exists(path + kPartSuffix + companion);
+            taken = taken || platform::NameIsTaken(path + kPartSuffix + companion);
         }
         if (!taken) {
             return candidate;
@@ -108,9 +83,9 @@ std::optional<DownloadTarget> DownloadTarget::ClaimFirstFree(
         const std::string candidate = dir + "/" + NumberedName(name, n);
         const std::string part = candidate + kPartSuffix;
         // The name itself is taken, unless it is the one to be replaced.
-        bool taken = !(replacing && n == 0) && Exists(candidate);
+        bool taken = !(replacing && n == 0) && platform::NameIsTaken(candidate);
         for (const auto& companion : partCompanions) {
-            taken = taken || Exists(part + companion);
+            taken = taken || platform::NameIsTaken(part + companion);
         }
         if (taken) {
             continue;
@@ -148,17 +123,15 @@ std::optional<std::string> DownloadTarget::Complete() {
     }
     for (unsigned n = number; n <= kMaxNumber; ++n) {
         const std::string candidate = dir + "/" + NumberedName(name, n);
-        switch (MoveWithoutReplacing(partPath, candidate)) {
-            case Move::kMoved:
+        switch (platform::MoveNoReplace(partPath, candidate)) {
+            case platform::MoveResult::Moved:
                 finalPath = candidate;
                 ours.clear();
                 return candidate;
-            case Move::kTaken:
+            case platform::MoveResult::Exists:
                 continue;
-            case Move::kUnsupported:
-                return partPath;
-            case Move::kFailed:
-                return Exists(partPath) ? std::optional(partPath) : std::nullopt;
+            case platform::MoveResult::Failed:
+                return platform::NameIsTaken(partPath) ? std::optional(partPath) : std::nullopt;
         }
     }
     return partPath;

@@ -1,12 +1,12 @@
 #include "favorites/BookmarkImport.h"
 
 #include <fcntl.h>
-#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <unordered_map>
 #include <vector>
 
@@ -14,6 +14,8 @@
 #include "favorites/FavoriteMenu.h"
 #include "favorites/FavoritesFolder.h"
 #include "favorites/ShortcutWriter.h"
+#include "favorites/TextCodec.h"
+#include "platform/FileOps.h"
 
 namespace favorites {
 namespace {
@@ -56,36 +58,52 @@ WriteResult MakeFolder(const std::string& path) {
     return errno == EEXIST ? WriteResult::Exists : WriteResult::Failed;
 }
 
+// The names a title is tried under: as a person reads it, then in the form a disk formatted
+// for Windows takes, should the file system refuse the first.
+std::vector<std::string> NameChoices(std::string_view title) {
+    std::vector<std::string> choices{ImportedName(title)};
+    if (std::string safe = SafeShortcutName(title); safe != choices.front()) {
+        choices.push_back(std::move(safe));
+    }
+    std::erase(choices, std::string());
+    return choices;
+}
+
 // The folder made for `title` inside `parent`, or `parent` when none can be made there.
 std::string PlaceFolder(const std::string& parent, std::string_view title, FolderNames& names) {
-    std::string safe = SafeShortcutName(title);
-    if (safe.empty()) {
-        safe = "_";
-    }
     if (parent.size() > kMaxFolderPath) {
         return parent;
     }
-    std::string made;
-    // A "/" cannot stand in a name, so folders and shortcuts keep their numbers apart.
-    const int number = names.Place(parent, safe + "/", [&](int n) {
-        made = parent + "/" + NumberedName(safe, n);
-        return MakeFolder(made);
-    });
-    return number == 0 ? parent : made;
+    std::vector<std::string> choices = NameChoices(title);
+    if (choices.empty()) {
+        choices.emplace_back("_");
+    }
+    for (const std::string& name : choices) {
+        std::string made;
+        // A "/" cannot stand in a name, so folders and shortcuts keep their numbers apart.
+        const int number = names.Place(parent, name + "/", [&](int n) {
+            made = parent + "/" + NumberedName(name, n);
+            return MakeFolder(made);
+        });
+        if (number != 0) {
+            return made;
+        }
+    }
+    return parent;
 }
 
-// The name a bookmark's shortcut takes: its title made safe, else its URL made safe.
-std::string ShortcutName(const BookmarkTree::Entry& entry) {
-    std::string safe = SafeShortcutName(entry.title);
-    return safe.empty() ? SafeShortcutName(entry.url) : safe;
-}
-
+// A bookmark's shortcut is named by its title, else by its URL.
 bool PlaceShortcut(const std::string& folder, const BookmarkTree::Entry& entry,
                    FolderNames& names) {
-    const std::string safe = ShortcutName(entry);
-    return !safe.empty() && names.Place(folder, safe, [&](int n) {
-        return WriteShortcut(folder, NumberedName(safe, n), entry.url, false, Flush::ByCaller);
-    }) != 0;
+    std::vector<std::string> choices = NameChoices(entry.title);
+    if (choices.empty()) {
+        choices = NameChoices(entry.url);
+    }
+    return std::ranges::any_of(choices, [&](const std::string& name) {
+        return names.Place(folder, name, [&](int n) {
+            return WriteShortcut(folder, NumberedName(name, n), entry.url, false, Flush::ByCaller);
+        }) != 0;
+    });
 }
 
 void SyncFileSystem(const std::string& folder) {
@@ -96,35 +114,51 @@ void SyncFileSystem(const std::string& folder) {
     }
 }
 
-bool WriteWhole(const std::string& path, std::string_view bytes) {
-    std::string temporary = path + ".XXXXXX";
-    const int fd = mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) {
-        return false;
+// Where an export to the chosen name goes: the name itself, or the file a symbolic link there
+// leads to. Nothing when such a link leads nowhere.
+std::optional<std::string> ExportTarget(const std::string& chosen) {
+    struct stat info {};
+    if (lstat(chosen.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+        return chosen;
     }
-    bool written = fchmod(fd, 0644) == 0;
-    while (written && !bytes.empty()) {
-        const ssize_t put = write(fd, bytes.data(), bytes.size());
-        if (put < 0 && errno == EINTR) {
-            continue;
-        }
-        written = put > 0;
-        if (written) {
-            bytes.remove_prefix(static_cast<std::size_t>(put));
-        }
+    std::error_code error;
+    const std::filesystem::path target = std::filesystem::canonical(chosen, error);
+    if (error) {
+        return std::nullopt;
     }
-    written = written && fsync(fd) == 0;
-    written = close(fd) == 0 && written && rename(temporary.c_str(), path.c_str()) == 0;
-    if (!written) {
-        unlink(temporary.c_str());
-    }
-    return written;
+    return target.string();
 }
 
 }  // namespace
 
 std::string ImportFolderName(std::string_view source) {
     return "从 " + std::string(source) + " 导入";
+}
+
+std::string ImportedName(std::string_view title) {
+    constexpr std::size_t kNameLimit = 255 - 4 - 1;  // a file name's bytes, less ".url"
+    std::string name;
+    bool leading = true;  // nothing but blanks and dots so far
+    for (std::size_t at = 0; at < title.size();) {
+        const DecodedChar decoded = DecodeUtf8Char(title, at);
+        const std::size_t length = std::max<std::size_t>(decoded.length, 1);
+        const char32_t code = decoded.code;
+        if (code == '/') {
+            name += "／";
+        } else if (code == '.' && leading) {
+            name += "．";
+        } else if (code >= 0x20 && !(code >= 0x7F && code <= 0x9F)) {
+            name.append(title.substr(at, length));
+        }
+        leading = leading && (code == '.' || code == ' ' || code < 0x20);
+        at += length;
+    }
+    const std::string_view cut = CutBetweenCharacters(name, kNameLimit, true);
+    const std::size_t first = cut.find_first_not_of(' ');
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    return std::string(cut.substr(first, cut.find_last_not_of(' ') - first + 1));
 }
 
 ImportResult ImportBookmarks(const BookmarkTree& tree, const std::string& favoritesFolder,
@@ -140,6 +174,7 @@ ImportResult ImportBookmarks(const BookmarkTree& tree, const std::string& favori
     }
     result.folder = top;
     result.skipped = tree.SkippedCount();
+    result.leftOut = tree.LeftOutCount();
     const std::vector<BookmarkTree::Entry>& entries = tree.Entries();
     std::vector<std::string> folders(entries.size());
     for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -167,8 +202,15 @@ ImportResult ImportBookmarks(const BookmarkTree& tree, const std::string& favori
 
 std::optional<std::size_t> ExportFavorites(const std::string& favoritesFolder,
                                            const std::string& path) {
-    const FavoriteMenu menu = BuildFavoriteMenuModel(favoritesFolder);
-    if (!WriteWhole(path, WriteBookmarksHtml(menu))) {
+    const std::optional<std::string> target = ExportTarget(path);
+    if (!target) {
+        return std::nullopt;
+    }
+    const FavoriteMenu menu = BuildFavoriteMenuModel(favoritesFolder, kNoLevelLimit);
+    // A personal file, never put over a link that took the name after it was chosen.
+    const platform::WriteResult written = platform::WriteFileAtomically(
+        *target, WriteBookmarksHtml(menu), 0600, platform::Replace::NotALink);
+    if (written != platform::WriteResult::Written) {
         return std::nullopt;
     }
     return menu.favoriteUrls.size();

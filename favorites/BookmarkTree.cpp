@@ -53,8 +53,12 @@ int BookmarkTree::AddFolder(int parent, std::string_view title) {
 }
 
 void BookmarkTree::AddBookmark(int parent, std::string_view title, std::string_view url) {
-    if (IsSkippedBookmarkUrl(url) || bookmarks_ >= kMaxBookmarks) {
+    if (IsSkippedBookmarkUrl(url)) {
         ++skipped_;
+        return;
+    }
+    if (bookmarks_ >= kMaxBookmarks) {
+        ++leftOut_;
         return;
     }
     ++bookmarks_;

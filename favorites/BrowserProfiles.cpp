@@ -1,9 +1,5 @@
 #include "favorites/BrowserProfiles.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <array>
 #include <filesystem>
 #include <optional>
@@ -11,6 +7,8 @@
 #include "favorites/BookmarkHtml.h"
 #include "favorites/ChromiumBookmarks.h"
 #include "favorites/FirefoxPlaces.h"
+#include "platform/FileOps.h"
+#include "platform/UrlText.h"
 
 namespace favorites {
 namespace {
@@ -40,50 +38,31 @@ constexpr std::array<Family, 5> kChromiumFamily{{
 }};
 
 constexpr std::size_t kMaxListFileSize = 4u << 20;
+// What a line of a profile list may carry around its text.
+constexpr std::string_view kLineBlanks = " \t\r";
 
 enum class FileStatus { Read, Missing, TooLarge };
 
 // A regular file read whole, up to `limit` bytes.
 FileStatus ReadFile(const std::string& path, std::size_t limit, std::string& bytes) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        return FileStatus::Missing;
+    platform::FileRead file = platform::ReadBounded(path, {limit});
+    switch (file.state) {
+        case platform::ReadState::Read:
+            bytes = std::move(file.bytes);
+            return FileStatus::Read;
+        case platform::ReadState::TooLarge:
+            return FileStatus::TooLarge;
+        case platform::ReadState::Missing:
+        case platform::ReadState::NotAFile:
+        case platform::ReadState::Unreadable:
+            break;
     }
-    struct stat info {};
-    FileStatus status = FileStatus::Read;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        status = FileStatus::Missing;
-    } else if (static_cast<std::size_t>(info.st_size) > limit) {
-        status = FileStatus::TooLarge;
-    } else {
-        bytes.clear();
-        bytes.reserve(static_cast<std::size_t>(info.st_size));
-        char buffer[65536];
-        ssize_t got = 0;
-        while ((got = read(fd, buffer, sizeof buffer)) > 0 && bytes.size() <= limit) {
-            bytes.append(buffer, static_cast<std::size_t>(got));
-        }
-        if (got < 0) {
-            status = FileStatus::Missing;
-        } else if (bytes.size() > limit) {
-            status = FileStatus::TooLarge;
-        }
-    }
-    close(fd);
-    return status;
+    return FileStatus::Missing;
 }
 
 bool IsFile(const std::string& path) {
     std::error_code error;
     return std::filesystem::is_regular_file(path, error);
-}
-
-std::string_view Trimmed(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(" \t\r");
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
 }
 
 void AddFirefoxFamily(const std::string& home, std::vector<BrowserProfile>& found) {
@@ -146,7 +125,7 @@ std::vector<IniProfile> ParseProfilesIni(std::string_view text) {
     bool inProfile = false;
     while (!text.empty()) {
         const std::size_t end = std::min(text.find('\n'), text.size());
-        const std::string_view line = Trimmed(text.substr(0, end));
+        const std::string_view line = platform::TrimBlanks(text.substr(0, end), kLineBlanks);
         text.remove_prefix(std::min(end + 1, text.size()));
         if (line.starts_with('[')) {
             inProfile = line.starts_with("[Profile");
@@ -159,8 +138,8 @@ std::vector<IniProfile> ParseProfilesIni(std::string_view text) {
         if (!inProfile || equals == std::string_view::npos) {
             continue;
         }
-        const std::string_view key = Trimmed(line.substr(0, equals));
-        const std::string_view value = Trimmed(line.substr(equals + 1));
+        const std::string_view key = platform::TrimBlanks(line.substr(0, equals), kLineBlanks);
+        const std::string_view value = platform::TrimBlanks(line.substr(equals + 1), kLineBlanks);
         if (key == "Name") {
             profiles.back().name = value;
         } else if (key == "Path") {

@@ -1,6 +1,7 @@
 #include "favorites/FavoriteFolderView.h"
 
 #include "favorites/FavoriteItems.h"
+#include "kit/TreeAccessible.h"
 
 class CFavoriteFolderView::ItemData : public wxTreeItemData {
   public:
@@ -15,7 +16,8 @@ CFavoriteFolderView::CFavoriteFolderView(wxWindow* parent, int id, std::string r
     : wxTreeCtrl(parent, id, wxDefaultPosition, wxSize(320, 260),
                  wxTR_DEFAULT_STYLE | wxTR_EDIT_LABELS | wxTR_SINGLE),
       root(std::move(root)),
-      withShortcuts(withShortcuts) {
+      withShortcuts(withShortcuts),
+      accessible(std::make_unique<CTreeAccessible>(*this)) {
     const wxTreeItemId top =
         AddRoot(wxString::FromUTF8("收藏夹"), -1, -1, new ItemData(this->root, true));
     Bind(wxEVT_TREE_ITEM_EXPANDING, &CFavoriteFolderView::OnExpanding, this);
@@ -23,6 +25,8 @@ CFavoriteFolderView::CFavoriteFolderView(wxWindow* parent, int id, std::string r
     Expand(top);
     SelectItem(top);
 }
+
+CFavoriteFolderView::~CFavoriteFolderView() = default;
 
 CFavoriteFolderView::ItemData* CFavoriteFolderView::DataOf(const wxTreeItemId& item) const {
     return item.IsOk() ? static_cast<ItemData*>(GetItemData(item)) : nullptr;

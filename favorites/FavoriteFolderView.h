@@ -2,7 +2,10 @@
 
 #include <wx/treectrl.h>
 
+#include <memory>
 #include <string>
+
+class CTreeAccessible;
 
 // A tree of the favourites folder for the add and organise dialogs: the root stands for the
 // folder itself, each level lists sub-folders (and, when asked for, shortcuts) in name order,
@@ -10,6 +13,7 @@
 class CFavoriteFolderView : public wxTreeCtrl {
   public:
     CFavoriteFolderView(wxWindow* parent, int id, std::string root, bool withShortcuts);
+    ~CFavoriteFolderView() override;
 
     // The path and kind of an item; "" for none.
     std::string PathOf(const wxTreeItemId& item) const;
@@ -34,4 +38,5 @@ class CFavoriteFolderView : public wxTreeCtrl {
 
     const std::string root;
     const bool withShortcuts;
+    std::unique_ptr<CTreeAccessible> accessible;
 };

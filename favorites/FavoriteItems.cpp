@@ -1,11 +1,10 @@
 #include "favorites/FavoriteItems.h"
 
+#include "favorites/DisplayName.h"
 #include "favorites/FavoritesFolder.h"
 #include "favorites/NameOrder.h"
 #include "favorites/ShortcutWriter.h"
 
-#include <fcntl.h>
-#include <stdio.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -22,10 +21,12 @@ std::vector<FavoriteItem> ListFavoriteItems(const std::string& folder, bool with
         const std::string name = it->path().filename().string();
         std::error_code typeError;
         if (it->is_directory(typeError)) {
-            folders.push_back({MakeNameKey(name), {name, it->path().string(), true}});
+            std::string label = DisplayName(name);
+            folders.push_back({MakeNameKey(label), {std::move(label), it->path().string(), true}});
         } else if (withShortcuts && !IsHiddenName(name) && name.ends_with(".url")) {
-            std::string label = name.substr(0, name.size() - 4);
-            shortcuts.push_back({MakeNameKey(label), {label, it->path().string(), false}});
+            std::string label = DisplayName(std::string_view(name).substr(0, name.size() - 4));
+            shortcuts.push_back(
+                {MakeNameKey(label), {std::move(label), it->path().string(), false}});
         }
     }
     const auto byKey = [](const auto& a, const auto& b) { return a.first < b.first; };
@@ -61,10 +62,7 @@ MoveResult MoveFavorite(const std::string& from, const std::string& to) {
     if (from == to) {
         return MoveResult::Moved;
     }
-    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
-        return MoveResult::Moved;
-    }
-    return errno == EEXIST ? MoveResult::Exists : MoveResult::Failed;
+    return platform::MoveNoReplace(from, to);
 }
 
 }  // namespace favorites

@@ -3,11 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/FileOps.h"
+
 namespace favorites {
 
 // One entry of a favourites folder as the dialogs show it.
 struct FavoriteItem {
-    std::string label;  // the folder's name, or the shortcut's name without ".url"
+    std::string label;  // the name as it shows (DisplayName), for a shortcut without ".url"
     std::string path;   // full path
     bool isFolder = false;
 };
@@ -21,9 +23,10 @@ std::vector<FavoriteItem> ListFavoriteItems(const std::string& folder, bool with
 // that is taken; its path, or "" when none could be made.
 std::string MakeNewFolder(const std::string& parent, const std::string& name);
 
-enum class MoveResult { Moved, Exists, Failed };
+using platform::MoveResult;
 
-// Renames or moves a file or folder to `to`, never over something already there.
+// Renames or moves a file or folder to `to`, never over something already there, on file
+// systems without the kernel's no-replace rename too.
 MoveResult MoveFavorite(const std::string& from, const std::string& to);
 
 }  // namespace favorites

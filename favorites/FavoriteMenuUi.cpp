@@ -1,8 +1,9 @@
 #include "favorites/FavoriteMenuUi.h"
 
-#include <algorithm>
 #include <unordered_map>
 
+#include "favorites/DisplayName.h"
+#include "platform/DiagLog.h"
 #include "res/Menus.h"
 #include "res/ResourceIds.h"
 
@@ -11,25 +12,36 @@ namespace {
 
 constexpr std::size_t kFavorityPopup = 1;
 
+// One level of the menu as the model has it, with the way to its folder.
+struct Level {
+    const std::vector<FavoriteMenuEntry>* entries;
+    std::size_t leftOut;
+    std::vector<std::string> names;
+};
+
 // Makes the entries of a sub-menu only when the user gets to it: when its item is highlighted,
 // which comes before the sub-menu shows, so it shows complete and sized. Only the levels the
 // user visits are ever made. Owned by the top menu; the sub-menus it watches go before it.
 class LazyFiller : public wxClientData {
   public:
-    explicit LazyFiller(FavoriteMenu model) : model_(std::move(model)) {}
+    LazyFiller(FavoriteMenu model, ShowFavoritesFolder showFolder)
+        : model_(std::move(model)), showFolder_(std::move(showFolder)) {}
 
     void FillTop(wxMenu& top) {
         top.Bind(wxEVT_MENU_HIGHLIGHT, &LazyFiller::OnHighlight, this);
         top.Bind(wxEVT_MENU_OPEN, &LazyFiller::OnOpen, this);
-        Fill(top, model_.entries);
+        Fill(top, Level{&model_.entries, model_.leftOut, {}});
     }
 
   private:
-    void Fill(wxMenu& menu, const std::vector<FavoriteMenuEntry>& entries) {
-        for (const FavoriteMenuEntry& entry : entries) {
+    void Fill(wxMenu& menu, const Level& level) {
+        for (const FavoriteMenuEntry& entry : *level.entries) {
             if (entry.isFolder) {
                 auto sub = std::make_unique<wxMenu>();
-                pending_.emplace(sub.get(), &entry.children);
+                std::vector<std::string> names = level.names;
+                names.push_back(entry.name);
+                pending_.emplace(sub.get(),
+                                 Level{&entry.children, entry.leftOut, std::move(names)});
                 menu.AppendSubMenu(sub.release(), FavoriteMenuLabel(entry.label));
                 continue;
             }
@@ -38,13 +50,28 @@ class LazyFiller : public wxClientData {
                 menu.Append(command != 0 ? command : wxID_ANY, FavoriteMenuLabel(entry.label));
             item->Enable(command != 0);
         }
+        if (level.leftOut > 0) {
+            AppendMore(menu, level.names);
+        }
+    }
+
+    // The rest of the folder is in the pane.
+    void AppendMore(wxMenu& menu, const std::vector<std::string>& names) {
+        if (menu.GetMenuItemCount() > 0) {
+            menu.AppendSeparator();
+        }
+        wxMenuItem* const more =
+            menu.Append(wxID_ANY, wxString::FromUTF8(kMoreFavorites.data(), kMoreFavorites.size()));
+        more->Enable(static_cast<bool>(showFolder_));
+        menu.Bind(
+            wxEVT_MENU, [this, names](wxCommandEvent&) { showFolder_(names); }, more->GetId());
     }
 
     void FillPending(wxMenu* menu) {
         if (const auto found = pending_.find(menu); found != pending_.end()) {
-            const std::vector<FavoriteMenuEntry>* const entries = found->second;
+            const Level level = std::move(found->second);
             pending_.erase(found);
-            Fill(*menu, *entries);
+            Fill(*menu, level);
         }
     }
 
@@ -61,25 +88,49 @@ class LazyFiller : public wxClientData {
     // A sub-menu reached without a highlight still gets its entries.
     void OnOpen(wxMenuEvent& event) {
         FillPending(event.GetMenu());
+        if (event.GetMenu() != nullptr && platform::DiagLog::Enabled()) {
+            LogShown(*event.GetMenu());
+        }
         event.Skip();
     }
 
+    // What the level shows, entry by entry; a separator shows as an empty line.
+    static void LogShown(const wxMenu& menu) {
+        std::string labels;
+        for (const wxMenuItem* const item : menu.GetMenuItems()) {
+            labels += (labels.empty() ? "" : "\n") + item->GetItemLabelText().utf8_string();
+        }
+        platform::DiagLog::Write("favorites-menu", {{"labels", labels}},
+                                 {{"rows", static_cast<long long>(menu.GetMenuItemCount())}});
+    }
+
     const FavoriteMenu model_;
-    std::unordered_map<wxMenu*, const std::vector<FavoriteMenuEntry>*> pending_;
+    const ShowFavoritesFolder showFolder_;
+    std::unordered_map<wxMenu*, Level> pending_;
 };
 
 }  // namespace
 
 wxString FavoriteMenuLabel(std::string_view name) {
-    std::string text(name);
-    std::ranges::replace(text, '\t', ' ');
+    const std::string shortened = ShortenInMiddle(name, kMenuLabelLimit);
+    std::string text;
+    text.reserve(shortened.size());
+    for (const char c : shortened) {
+        if (c == '&') {
+            text += "&&";  // else it would mark the next character as the mnemonic
+        } else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+            text += ' ';  // a tab would start the item's key name, a line break a second line
+        } else {
+            text += c;
+        }
+    }
     if (text.empty()) {
         text.assign(1, ' ');  // the toolkit takes an empty text for a stock item's
     }
     return wxString::FromUTF8(text.data(), text.size());
 }
 
-std::unique_ptr<wxMenu> MakeFavoriteMenu(const FavoriteMenu& menu) {
+std::unique_ptr<wxMenu> MakeFavoriteMenu(const FavoriteMenu& menu, ShowFavoritesFolder showFolder) {
     std::vector<res::MenuPopup> popups = res::BuildMenu(res::IDR_DROPDOWN_MENUS);
     if (popups.size() <= kFavorityPopup) {
         return std::make_unique<wxMenu>();
@@ -88,7 +139,7 @@ std::unique_ptr<wxMenu> MakeFavoriteMenu(const FavoriteMenu& menu) {
     while (popup->GetMenuItemCount() > 0) {
         popup->Destroy(popup->FindItemByPosition(0));
     }
-    auto filler = std::make_unique<LazyFiller>(menu);
+    auto filler = std::make_unique<LazyFiller>(menu, std::move(showFolder));
     filler->FillTop(*popup);
     popup->SetClientObject(filler.release());
     return popup;

@@ -3,22 +3,36 @@
 #include <wx/menu.h>
 #include <wx/string.h>
 
+#include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "favorites/FavoriteMenu.h"
 
 namespace favorites {
 
-// The text a menu item shows for a favourite's name. An "&" marks the next character as the
-// mnemonic and "&&" stands for one "&", as menu texts always do; a tab would start the item's
-// key name, so it shows as a blank; an empty name shows as one blank.
+// The characters a favourite's name shows at most in the menu; a longer one is shortened in the
+// middle, so that one long name cannot make the menu as wide as the screen.
+constexpr std::size_t kMenuLabelLimit = 60;
+
+// The entry that ends a level with more entries than it shows.
+constexpr std::string_view kMoreFavorites = "更多收藏…";
+
+// The text a menu item shows for a favourite's name as it is written: an "&" shows as an "&"
+// (no mnemonic), a tab or another control character as a blank, an empty name as one blank.
 wxString FavoriteMenuLabel(std::string_view name);
+
+// Asked to show a folder of the favourites, named by its folders' names on disk from the top.
+using ShowFavoritesFolder = std::function<void(const std::vector<std::string>& names)>;
 
 // The favourites drop-down for a model: popup "Favority" of menu 132 with its placeholder
 // removed and the model's entries added, each shortcut carrying its command
-// (FavoriteCommandId), one past both command ranges shown greyed. A sub-menu gets its entries
-// when the menu holding it opens, so a large folder shows at once.
-std::unique_ptr<wxMenu> MakeFavoriteMenu(const FavoriteMenu& menu);
+// (FavoriteCommandId), one past both command ranges shown greyed; a level with entries left out
+// ends with "更多收藏…", which asks for its folder. A sub-menu gets its entries when the menu
+// holding it opens, so a large folder shows at once.
+std::unique_ptr<wxMenu> MakeFavoriteMenu(const FavoriteMenu& menu,
+                                         ShowFavoritesFolder showFolder = {});
 
 }  // namespace favorites

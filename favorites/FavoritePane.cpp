@@ -8,8 +8,12 @@
 #include <system_error>
 
 #include "favorites/FavoritesFolder.h"
+#include "favorites/FolderIdentity.h"
 #include "favorites/FolderTreeCtrl.h"
 #include "favorites/ShortcutFile.h"
+#include "favorites/TreeHotTrack.h"
+#include "platform/DiagLog.h"
+#include "platform/DrawnAccessible.h"
 #include "platform/ProfileStore.h"
 #include "res/DialogLayout.h"
 
@@ -53,6 +57,8 @@ CFavoritePane::CFavoritePane(wxWindow* owner, const std::string& favoritesFolder
     Bind(wxEVT_CLOSE_WINDOW, &CFavoritePane::OnClose, this);
     Bind(wxEVT_CHAR_HOOK, &CFavoritePane::OnCharHook, this);
     tree->Bind(wxEVT_TREE_SEL_CHANGED, &CFavoritePane::OnSelChanged, this);
+    // The caption stays empty; a screen reader still names the window.
+    platform::SetAccessibleName(*this, wxString::FromUTF8("收藏夹"));
     tree->ShowFolder(favoritesFolder, true);
     // Rooted at a folder this selects nothing; showing the drive, it unfolds the way down to
     // where the program was started.
@@ -69,6 +75,9 @@ void CFavoritePane::BuildFromTemplate() {
             tree = new CFolderTreeCtrl(
                 this, item.id, ConvertDialogToPixels(wxPoint(item.x, item.y)),
                 ConvertDialogToPixels(wxSize(item.width, item.height)), kTreeStyle);
+            if ((item.style & res::kControlTrackSelect) != 0) {
+                hotTrack = std::make_unique<TreeHotTrack>(*tree);
+            }
         }
     }
     SetClientSize(ConvertDialogToPixels(wxSize(layout.width, layout.height)));
@@ -85,6 +94,19 @@ void CFavoritePane::Present() {
         Show();
     }
     Raise();
+}
+
+bool CFavoritePane::ShowFolder(const std::string& root, const std::vector<std::string>& names) {
+    if (favorites::IdentifyFolder(root) != favorites::IdentifyFolder(favoritesFolder) ||
+        !tree->SelectFolder(names)) {
+        return false;
+    }
+    tree->SetFocus();
+    const wxTreeItemId folder = tree->GetSelection();
+    platform::DiagLog::Write(
+        "pane-folder", {{"path", tree->ItemPath(folder)}},
+        {{"items", static_cast<long long>(tree->GetChildrenCount(folder, false))}});
+    return true;
 }
 
 platform::Rect CFavoritePane::StoredRect() const {

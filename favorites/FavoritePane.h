@@ -3,13 +3,16 @@
 #include <wx/dialog.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "frame/PlacementTracker.h"
+#include "platform/PlacementTracker.h"
 #include "platform/WindowPlacement.h"
 
 class CFolderTreeCtrl;
+class TreeHotTrack;
 class wxTreeEvent;
 
 namespace platform {
@@ -42,8 +45,13 @@ class CFavoritePane : public wxDialog {
     // Shows the pane, the first time at the stored rectangle, and brings it to the front.
     void Present();
     void SetOpenUrl(OpenUrl opener) { openUrl = std::move(opener); }
+    // Selects and unfolds a folder below the favourites folder `root`, named by its folders'
+    // names from the top; nothing when the pane shows another folder or the folder is gone.
+    bool ShowFolder(const std::string& root, const std::vector<std::string>& names);
 
     CFolderTreeCtrl* GetTree() const { return tree; }
+    // What shows the tree's item under the pointer; null when the template asks for none.
+    const TreeHotTrack* GetHotTrack() const { return hotTrack.get(); }
     // The file of the item last selected.
     const std::string& SelectedPath() const { return selectedPath; }
 
@@ -60,6 +68,7 @@ class CFavoritePane : public wxDialog {
     std::string selectedPath;
     const std::string favoritesFolder;
     CFolderTreeCtrl* tree = nullptr;
+    std::unique_ptr<TreeHotTrack> hotTrack;
     platform::ProfileStore& profile;
     OpenUrl openUrl;
     PlacementTracker placement;

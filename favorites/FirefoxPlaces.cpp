@@ -87,9 +87,10 @@ bool CopyDatabase(const std::string& from, const std::string& folder) {
     return true;
 }
 
-// Every bookmark row in the order of their folders and places in them; nothing when the
-// database cannot be read.
-std::optional<std::vector<Row>> ReadRows(const std::string& path, std::string& error) {
+// Every bookmark row in the order of their folders and places in them, up to kMaxRows, with
+// the bookmarks past those counted in `unread`; nothing when the database cannot be read.
+std::optional<std::vector<Row>> ReadRows(const std::string& path, std::string& error,
+                                         std::size_t& unread) {
     sqlite3* opened = nullptr;
     const int status = sqlite3_open_v2(path.c_str(), &opened, SQLITE_OPEN_READONLY, nullptr);
     const std::unique_ptr<sqlite3, SqliteClose> db(opened);
@@ -109,7 +110,11 @@ std::optional<std::vector<Row>> ReadRows(const std::string& path, std::string& e
     const std::unique_ptr<sqlite3_stmt, SqliteFinalize> statement(prepared);
     std::vector<Row> rows;
     int step = SQLITE_ROW;
-    while (rows.size() < kMaxRows && (step = sqlite3_step(statement.get())) == SQLITE_ROW) {
+    while ((step = sqlite3_step(statement.get())) == SQLITE_ROW) {
+        if (rows.size() == kMaxRows) {
+            unread += sqlite3_column_int(statement.get(), 2) == kBookmark ? 1 : 0;
+            continue;
+        }
         rows.push_back({sqlite3_column_int64(statement.get(), 0),
                         sqlite3_column_int64(statement.get(), 1),
                         sqlite3_column_int(statement.get(), 2), Column(statement.get(), 3),
@@ -192,12 +197,15 @@ BookmarkReading ReadFirefoxPlaces(const std::string& placesPath) {
         return reading;
     }
     std::string detail;
-    const std::optional<std::vector<Row>> rows = ReadRows(copy.Path() + "/places.sqlite", detail);
+    std::size_t unread = 0;
+    const std::optional<std::vector<Row>> rows =
+        ReadRows(copy.Path() + "/places.sqlite", detail, unread);
     if (!rows) {
         reading.error = "书签数据库已损坏，无法读取（" + detail + "）。";
         return reading;
     }
     reading.tree = BuildTree(*rows);
+    reading.tree.LeaveOut(unread);
     return reading;
 }
 

@@ -1,6 +1,7 @@
 #include "favorites/FolderTreeCtrl.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <wx/artprov.h>
@@ -15,9 +16,12 @@
 #include <unordered_set>
 #include <vector>
 
+#include "favorites/DisplayName.h"
 #include "favorites/FavoritesFolder.h"
-#include "favorites/ShortcutFile.h"
 #include "favorites/SortableStringArray.h"
+#include "kit/TreeAccessible.h"
+#include "platform/PathOpen.h"
+#include "platform/FileOps.h"
 
 namespace {
 
@@ -84,8 +88,14 @@ struct CloseDir {
 };
 using DirHandle = std::unique_ptr<DIR, CloseDir>;
 
+// Reached however deep it lies.
 DirHandle OpenDir(const std::string& path) {
-    return DirHandle(opendir(path.c_str()));
+    platform::UniqueFd folder = platform::OpenPath(path, O_RDONLY | O_DIRECTORY);
+    DirHandle dir(folder ? fdopendir(folder.Get()) : nullptr);
+    if (dir) {
+        folder.Release();
+    }
+    return dir;
 }
 
 std::string Join(std::string_view folder, std::string_view name) {
@@ -120,7 +130,7 @@ bool HasShortcutExtension(std::string_view name) {
 enum class Kind { Folder, Other, Unresolved };
 
 // Links are followed, so a link to a folder is a folder and a dangling link is unresolved.
-Kind KindOf(const std::string& folder, const dirent& entry) {
+Kind KindOf(DIR* folder, const dirent& entry) {
     if (entry.d_type == DT_DIR) {
         return Kind::Folder;
     }
@@ -128,7 +138,7 @@ Kind KindOf(const std::string& folder, const dirent& entry) {
         return Kind::Other;
     }
     struct stat info {};
-    if (stat(Join(folder, entry.d_name).c_str(), &info) != 0) {
+    if (fstatat(dirfd(folder), entry.d_name, &info, 0) != 0) {
         return Kind::Unresolved;
     }
     return S_ISDIR(info.st_mode) ? Kind::Folder : Kind::Other;
@@ -136,7 +146,7 @@ Kind KindOf(const std::string& folder, const dirent& entry) {
 
 // Names on disk are bytes; one written in GBK by another system still shows as text.
 wxString Display(std::string_view bytes) {
-    return wxString::FromUTF8(favorites::DecodeShortcutBytes(bytes));
+    return wxString::FromUTF8(favorites::DisplayName(bytes));
 }
 
 // The parts a path is walked by: "/" first for an absolute path, then each name.
@@ -154,11 +164,6 @@ std::vector<std::string> PathParts(const std::string& path) {
         start = end + 1;
     }
     return parts;
-}
-
-bool Exists(const std::string& path) {
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0;
 }
 
 }  // namespace
@@ -182,7 +187,8 @@ class CFolderTreeCtrl::ItemInfo : public wxTreeItemData {
 
 CFolderTreeCtrl::CFolderTreeCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos,
                                  const wxSize& size, long style)
-    : wxTreeCtrl(parent, id, pos, size, style | wxTR_HIDE_ROOT | wxTR_SINGLE) {
+    : wxTreeCtrl(parent, id, pos, size, style | wxTR_HIDE_ROOT | wxTR_SINGLE),
+      accessible(std::make_unique<CTreeAccessible>(*this)) {
     Bind(wxEVT_TREE_ITEM_EXPANDED, &CFolderTreeCtrl::OnItemExpanded, this);
     Bind(wxEVT_TREE_ITEM_COLLAPSED, &CFolderTreeCtrl::OnItemCollapsed, this);
 }
@@ -244,7 +250,7 @@ void CFolderTreeCtrl::FillFolder(const wxTreeItemId& parent, const std::string& 
             if (IsDots(name)) {
                 continue;
             }
-            const Kind kind = KindOf(folder, *found);
+            const Kind kind = KindOf(dir.get(), *found);
             if (kind == Kind::Folder) {
                 folders.Add(name);
             } else if (showFiles && HasShortcutExtension(name)) {
@@ -319,7 +325,7 @@ bool CFolderTreeCtrl::HasChildren(const std::string& path) const {
         if (showFiles && !favorites::IsHiddenName(name)) {
             return true;
         }
-        if (KindOf(path, *found) == Kind::Folder) {
+        if (KindOf(dir.get(), *found) == Kind::Folder) {
             return true;
         }
     }
@@ -394,11 +400,7 @@ bool CFolderTreeCtrl::SelectPath(const std::string& path) {
         if (!child.IsOk()) {
             return false;
         }
-        // Collapsing resets an expanded folder to its placeholder, so expanding reads it anew.
-        if (IsExpanded(child)) {
-            Collapse(child);
-        }
-        Expand(child);
+        ExpandAfresh(child);
         item = child;
     }
     if (item == GetRootItem()) {
@@ -406,6 +408,47 @@ bool CFolderTreeCtrl::SelectPath(const std::string& path) {
     }
     SelectItem(item);
     return true;
+}
+
+bool CFolderTreeCtrl::SelectFolder(const std::vector<std::string>& names) {
+    wxTreeItemId item = GetRootItem();
+    {
+        const wxWindowUpdateLocker noRedraw(this);
+        for (const std::string& name : names) {
+            item = FindFolderByName(item, name);
+            if (!item.IsOk()) {
+                return false;
+            }
+            ExpandAfresh(item);
+        }
+        if (item == GetRootItem()) {
+            return false;
+        }
+        SelectItem(item);
+    }
+    ScrollTo(item);
+    return true;
+}
+
+void CFolderTreeCtrl::ExpandAfresh(const wxTreeItemId& item) {
+    // Collapsing resets an expanded folder to its placeholder, so expanding reads it anew.
+    if (IsExpanded(item)) {
+        Collapse(item);
+    }
+    Expand(item);
+}
+
+wxTreeItemId CFolderTreeCtrl::FindFolderByName(const wxTreeItemId& parent,
+                                               const std::string& name) const {
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId child = GetFirstChild(parent, cookie); child.IsOk();
+         child = GetNextChild(parent, cookie)) {
+        if (const ItemInfo* const info = InfoOf(child);
+            info != nullptr && info->data == kFolderData && info->name == name) {
+            return child;
+        }
+    }
+    return {};
 }
 
 wxTreeItemId CFolderTreeCtrl::FindChildByText(const wxTreeItemId& parent,
@@ -430,7 +473,7 @@ bool CFolderTreeCtrl::PathIsUnderRoot(const std::string& path) const {
     for (wxTreeItemId child = GetFirstChild(root, cookie); child.IsOk();
          child = GetNextChild(root, cookie)) {
         if (upperPath.StartsWith(GetItemText(child).Upper())) {
-            return Exists(path);
+            return platform::PathLeadsSomewhere(path);
         }
     }
     return false;

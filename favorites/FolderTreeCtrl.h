@@ -2,11 +2,15 @@
 
 #include <wx/treectrl.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "favorites/FolderIdentity.h"
+
+class CTreeAccessible;
 
 // A tree of one folder of the file system: its sub-folders and, when asked, its Internet
 // shortcut files. A folder is read from disk only when it is expanded, and its children are
@@ -34,6 +38,9 @@ class CFolderTreeCtrl : public wxTreeCtrl {
     // Unfolds the tree down to the path and selects it; false, with nothing selected, when a
     // part of the path is not in the tree.
     bool SelectPath(const std::string& path);
+    // Unfolds the folders named by their names on disk from the root level down, each read
+    // afresh, selects the last and scrolls it to the top; false when one is not there.
+    bool SelectFolder(const std::vector<std::string>& names);
 
     // The item's file on disk: the root followed by the real names down to the item, joined
     // by "/".
@@ -69,6 +76,9 @@ class CFolderTreeCtrl : public wxTreeCtrl {
     bool IsOwnAncestor(const wxTreeItemId& parent, const favorites::FolderId& folder) const;
     void RefillItem(const wxTreeItemId& item);
     const ItemInfo* InfoOf(const wxTreeItemId& item) const;
+    wxTreeItemId FindFolderByName(const wxTreeItemId& parent, const std::string& name) const;
+    // Expands the folder with its level read from disk, even when it was expanded before.
+    void ExpandAfresh(const wxTreeItemId& item);
 
     void OnItemExpanded(wxTreeEvent& event);
     void OnItemCollapsed(wxTreeEvent& event);
@@ -77,4 +87,5 @@ class CFolderTreeCtrl : public wxTreeCtrl {
     std::string lastError;
     std::string rootPath;
     std::optional<favorites::FolderId> rootId;
+    std::unique_ptr<CTreeAccessible> accessible;
 };

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "favorites/BookmarkImport.h"
+#include "platform/DiagLog.h"
 #include "platform/XdgDirs.h"
 
 namespace {
@@ -24,11 +25,18 @@ wxString Text(const std::string& text) {
     return wxString::FromUTF8(favorites::ValidUtf8(text));
 }
 
+const std::string kLimit = std::to_string(favorites::BookmarkTree::kMaxBookmarks);
+
 std::string ProfileLine(const favorites::BrowserProfile& profile,
                         const favorites::BookmarkReading& reading) {
-    const std::string state = reading.error.empty()
-                                  ? std::to_string(reading.tree.BookmarkCount()) + " 个书签"
-                                  : std::string("无法读取");
+    const favorites::BookmarkTree& tree = reading.tree;
+    std::string state = "无法读取";
+    if (reading.error.empty()) {
+        state = std::to_string(tree.SourceBookmarkCount()) + " 个书签";
+        if (tree.LeftOutCount() > 0) {
+            state += "，一次最多导入 " + kLimit + " 个";
+        }
+    }
     return profile.browser + "：" + profile.name + "（" + state + "）";
 }
 
@@ -37,6 +45,10 @@ std::string ResultText(const favorites::ImportResult& result) {
     std::string text = result.cancelled ? "导入已取消，已写入的收藏保留在“" + name + "”中。\n" : "";
     text += "已导入 " + std::to_string(result.imported) + " 个收藏到“" + name + "”，跳过 " +
             std::to_string(result.skipped) + " 个（分隔线、脚本和查询）。";
+    if (result.leftOut > 0) {
+        text += "\n已达到一次导入 " + kLimit + " 个书签的上限，另有 " +
+                std::to_string(result.leftOut) + " 个书签未导入。";
+    }
     if (result.failed > 0) {
         text += "\n另有 " + std::to_string(result.failed) + " 个收藏未能写入。";
     }
@@ -60,9 +72,13 @@ CImportExportDlg::CImportExportDlg(wxWindow* parent, std::string favoritesFolder
                                     wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
     top->Add(fromBrowser, wxSizerFlags().Border(wxLEFT | wxRIGHT));
     profiles = new wxListBox(this, IDC_PROFILES, wxDefaultPosition, wxSize(420, 120));
+    std::string lines;
     for (const Found& each : found) {
-        profiles->Append(Text(ProfileLine(each.profile, each.reading)));
+        const std::string line = ProfileLine(each.profile, each.reading);
+        profiles->Append(Text(line));
+        lines += (lines.empty() ? "" : "\n") + line;
     }
+    platform::DiagLog::Write("import-profiles", {{"lines", lines}});
     top->Add(profiles, wxSizerFlags().Expand().Border(wxLEFT | wxRIGHT | wxBOTTOM, 20));
     if (found.empty()) {
         top->Add(new wxStaticText(this, wxID_STATIC, Text("本机上没有找到浏览器的书签。")),
@@ -180,5 +196,6 @@ bool CImportExportDlg::Import(const favorites::BookmarkReading& reading,
 }
 
 void CImportExportDlg::Tell(const std::string& title, const std::string& text, long icon) {
+    platform::DiagLog::Write("import-message", {{"title", title}, {"text", text}});
     wxMessageBox(Text(text), Text(title), wxOK | icon, this);
 }

@@ -4,6 +4,7 @@
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
 
+#include "favorites/DisplayName.h"
 #include "favorites/FavoriteFolderView.h"
 #include "favorites/FavoriteItems.h"
 #include "favorites/ShortcutWriter.h"
@@ -17,6 +18,11 @@ wxString Text(const std::string& text) {
 
 std::string BaseName(const std::string& path) {
     return path.substr(path.rfind('/') + 1);
+}
+
+// The name in a message, as the tree shows it.
+std::string ShownName(const std::string& path) {
+    return favorites::DisplayName(BaseName(path));
 }
 
 }  // namespace
@@ -114,7 +120,7 @@ bool COrganizeFavoritesDlg::MoveSelected(const std::string& toFolder) {
         return false;
     }
     if (favorites::MoveFavorite(from, to) != favorites::MoveResult::Moved) {
-        Complain("无法移动“" + BaseName(from) + "”：目标文件夹中已有同名的项，或不能移入其自身。");
+        Complain("无法移动“" + ShownName(from) + "”：目标文件夹中已有同名的项，或不能移入其自身。");
         return false;
     }
     const wxTreeItemId root = tree->GetRootItem();
@@ -129,7 +135,7 @@ bool COrganizeFavoritesDlg::DeleteSelected() {
         return false;
     }
     if (!favorites::MoveToTrash(tree->PathOf(item))) {
-        Complain("无法将“" + BaseName(tree->PathOf(item)) + "”移到回收站。");
+        Complain("无法将“" + ShownName(tree->PathOf(item)) + "”移到回收站。");
         return false;
     }
     const wxTreeItemId parent = tree->GetItemParent(item);

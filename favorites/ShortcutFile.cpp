@@ -1,14 +1,14 @@
 #include "favorites/ShortcutFile.h"
 
 #include "favorites/TextCodec.h"
+#include "platform/PathOpen.h"
+#include "platform/FileOps.h"
+#include "platform/UrlText.h"
 #include "platform/Utf8.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 
 namespace favorites {
 namespace {
@@ -17,11 +17,7 @@ constexpr std::size_t kKeyedValueLimit = 2047;
 constexpr std::string_view kBlanks = " \t";
 
 std::string_view Trim(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(kBlanks);
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+    return platform::TrimBlanks(text, kBlanks);
 }
 
 bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
@@ -101,7 +97,11 @@ std::string ParseShortcutKeyed(std::string_view bytes) {
     if (!value) {
         return {};
     }
-    return DecodeShortcutBytes(value->substr(0, kKeyedValueLimit));
+    // The whole value tells its encoding: a character split by the cut must not make valid
+    // UTF-8 look like GBK.
+    const bool utf8 = platform::IsValidUtf8(*value);
+    const std::string_view cut = CutBetweenCharacters(*value, kKeyedValueLimit, utf8);
+    return utf8 ? std::string(cut) : GbkToUtf8(cut);
 }
 
 std::optional<std::string> ParseShortcutText(std::string_view bytes) {
@@ -115,47 +115,26 @@ std::optional<std::string> ParseShortcutText(std::string_view bytes) {
 }
 
 std::optional<std::string> ReadShortcutPrefix(const std::string& path) {
-    return ReadShortcutPrefixAt(AT_FDCWD, path.c_str());
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return ReadShortcutPrefixAt(AT_FDCWD, path.c_str());
+    }
+    // Opened from its folder, which is reached however deep it lies.
+    const platform::UniqueFd folder =
+        platform::OpenPath(slash == 0 ? "/" : path.substr(0, slash), O_PATH | O_DIRECTORY);
+    if (!folder) {
+        return std::nullopt;
+    }
+    return ReadShortcutPrefixAt(folder.Get(), path.c_str() + slash + 1);
 }
 
 std::optional<std::string> ReadShortcutPrefixAt(int folderFd, const char* name) {
-    const int fd = openat(folderFd, name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) {
+    platform::FileRead file =
+        platform::ReadBoundedAt(folderFd, name, {.bytes = kShortcutReadLimit, .cutAtLimit = true});
+    if (file.state != platform::ReadState::Read) {
         return std::nullopt;
     }
-    std::optional<std::string> bytes;
-    struct stat info {};
-    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-        // Sized by what the file says it holds, one byte more to see the end; grown should it
-        // have grown since.
-        const auto expected = static_cast<std::size_t>(std::max<off_t>(info.st_size, 0)) + 1;
-        std::string buffer(std::min(expected, kShortcutReadLimit), '\0');
-        std::size_t filled = 0;
-        bool failed = false;
-        for (;;) {
-            if (filled == buffer.size()) {
-                if (buffer.size() == kShortcutReadLimit) {
-                    break;
-                }
-                buffer.resize(std::min(buffer.size() * 2, kShortcutReadLimit));
-            }
-            const ssize_t got = read(fd, buffer.data() + filled, buffer.size() - filled);
-            if (got < 0 && errno == EINTR) {
-                continue;
-            }
-            failed = got < 0;
-            if (got <= 0) {
-                break;
-            }
-            filled += static_cast<std::size_t>(got);
-        }
-        if (!failed) {
-            buffer.resize(filled);
-            bytes = std::move(buffer);
-        }
-    }
-    close(fd);
-    return bytes;
+    return std::move(file.bytes);
 }
 
 std::string ReadShortcutKeyed(const std::string& path) {

@@ -11,8 +11,9 @@ namespace favorites {
 // "URL". Only this much of a file is ever read, however large it is.
 constexpr std::size_t kShortcutReadLimit = 64 * 1024;
 
-// The keyed reading: the value of key URL in section InternetShortcut, cut at 2047 bytes and
-// decoded; "" when the section or key is missing.
+// The keyed reading: the value of key URL in section InternetShortcut, decoded as UTF-8 or GBK
+// as its whole tells, cut between characters at most at 2047 bytes; "" when the section or key
+// is missing.
 std::string ParseShortcutKeyed(std::string_view bytes);
 
 // The text-search reading: everything after the first "URL=" anywhere up to the first following

@@ -1,18 +1,13 @@
 #include "favorites/ShortcutWriter.h"
 
 #include "favorites/TextCodec.h"
-#include "platform/FileWrite.h"
+#include "platform/FileOps.h"
+#include "platform/UrlText.h"
 #include "platform/Utf8.h"
 
-#include <fcntl.h>
 #include <idn2.h>
-#include <stdio.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <array>
-#include <cerrno>
 #include <memory>
 
 namespace favorites {
@@ -68,41 +63,6 @@ bool IsDeviceName(std::string_view name) {
            stem[3] >= '1' && stem[3] <= '9';
 }
 
-std::string_view TrimDotsAndBlanks(std::string_view text) {
-    constexpr std::string_view kTrimmed = ". ";
-    const std::size_t first = text.find_first_not_of(kTrimmed);
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    return text.substr(first, text.find_last_not_of(kTrimmed) - first + 1);
-}
-
-// Cuts UTF-8 text at most at `limit` bytes without splitting a character.
-std::string_view CutAtCharacter(std::string_view text, std::size_t limit) {
-    if (text.size() <= limit) {
-        return text;
-    }
-    std::size_t cut = limit;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
-        --cut;
-    }
-    return text.substr(0, cut);
-}
-
-// Moves the temporary file to its name; without `replace`, only if the name is free.
-WriteResult MoveIntoPlace(const std::string& from, const std::string& to, bool replace) {
-    if (replace) {
-        return rename(from.c_str(), to.c_str()) == 0 ? WriteResult::Written : WriteResult::Failed;
-    }
-    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
-        return WriteResult::Written;
-    }
-    if (errno == EEXIST) {
-        return WriteResult::Exists;
-    }
-    return WriteResult::Failed;
-}
-
 }  // namespace
 
 std::string AsciiUrl(std::string_view url) {
@@ -133,8 +93,9 @@ std::string SafeShortcutName(std::string_view name) {
         const auto byte = static_cast<unsigned char>(c);
         safe += byte < 0x20 || byte == 0x7F || kRefused.find(c) != std::string_view::npos ? '_' : c;
     }
-    std::string_view kept = TrimDotsAndBlanks(safe);
-    kept = TrimDotsAndBlanks(CutAtCharacter(kept, kNameLimit - 1));
+    constexpr std::string_view kTrimmed = ". ";
+    std::string_view kept = platform::TrimBlanks(safe, kTrimmed);
+    kept = platform::TrimBlanks(platform::Utf8Prefix(kept, kNameLimit - 1), kTrimmed);
     std::string result(kept);
     if (IsDeviceName(result)) {
         result += '_';
@@ -147,7 +108,7 @@ std::string NumberedName(std::string_view safeName, int number) {
         return std::string(safeName);
     }
     const std::string suffix = " (" + std::to_string(number) + ")";
-    return std::string(CutAtCharacter(safeName, kNameLimit - suffix.size())) + suffix;
+    return std::string(platform::Utf8Prefix(safeName, kNameLimit - suffix.size())) + suffix;
 }
 
 WriteResult WriteShortcut(const std::string& folder, const std::string& name, std::string_view url,
@@ -155,27 +116,10 @@ WriteResult WriteShortcut(const std::string& folder, const std::string& name, st
     if (name.empty() || name.find('/') != std::string::npos) {
         return WriteResult::Failed;
     }
-    const std::string target = folder + "/" + name + ".url";
-    // Hidden, so that a file left over by a crash shows in no menu.
-    std::string temporary = folder + "/.tabrino-shortcut-XXXXXX";
-    const int fd = mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) {
-        return WriteResult::Failed;
-    }
     const std::string content = "[InternetShortcut]\r\nURL=" + AsciiUrl(url) + "\r\n";
-    const bool written = fchmod(fd, 0644) == 0 && platform::WriteAll(fd, content) &&
-                         (flush == Flush::ByCaller || fsync(fd) == 0);
-    const bool closed = close(fd) == 0;
-    const WriteResult result =
-        written && closed ? MoveIntoPlace(temporary, target, replace) : WriteResult::Failed;
-    if (result == WriteResult::Written) {
-        if (flush == Flush::Now) {
-            platform::SyncDirectory(folder);
-        }
-    } else {
-        unlink(temporary.c_str());
-    }
-    return result;
+    return platform::WriteFileAtomically(
+        folder + "/" + name + ".url", content, 0644,
+        replace ? platform::Replace::Anything : platform::Replace::Never, flush);
 }
 
 }  // namespace favorites

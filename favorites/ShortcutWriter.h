@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/FileOps.h"
+
 namespace favorites {
 
 // A URL as plain ASCII, so that any reader of the file can open it: a non-ASCII host in its
@@ -20,16 +22,16 @@ std::string SafeShortcutName(std::string_view name);
 // "name (n)", the name cut at a character first so that the whole still fits.
 std::string NumberedName(std::string_view safeName, int number);
 
-enum class WriteResult { Written, Exists, Failed };
+using platform::WriteResult;
 
 // When a written shortcut reaches the disk: before the call returns, or when the caller syncs
 // the file system once for a whole batch (a sync per file would make a large import crawl).
-enum class Flush { Now, ByCaller };
+using Flush = platform::Sync;
 
 // Writes "<folder>/<name>.url" holding the URL in ASCII, all at once: a temporary file beside
 // it is written, flushed to disk and renamed over the name, so a reader never sees half a file
 // and a symbolic link there is replaced, not followed. An existing name is kept and reported
-// unless `replace` is set.
+// unless `replace` is set, on file systems without the kernel's no-replace rename too.
 WriteResult WriteShortcut(const std::string& folder, const std::string& name, std::string_view url,
                           bool replace, Flush flush = Flush::Now);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "favorites/DisplayName.h"
 #include "favorites/NameOrder.h"
 
 void CSortableStringArray::Sort() {
@@ -11,7 +12,8 @@ void CSortableStringArray::Sort() {
     std::vector<std::pair<favorites::NameKey, std::string>> keyed;
     keyed.reserve(items.size());
     for (std::string& item : items) {
-        keyed.emplace_back(favorites::MakeNameKey(item), std::move(item));
+        // Ordered by the characters the name shows, GBK names among the others.
+        keyed.emplace_back(favorites::MakeNameKey(favorites::DisplayName(item)), std::move(item));
     }
     std::stable_sort(keyed.begin(), keyed.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });

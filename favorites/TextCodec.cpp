@@ -119,4 +119,27 @@ std::string GbkToUtf8(std::string_view bytes) {
     return out;
 }
 
+std::string_view CutBetweenCharacters(std::string_view text, std::size_t limit, bool utf8) {
+    if (text.size() <= limit) {
+        return text;
+    }
+    const auto byteAt = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    std::size_t cut = limit;
+    if (utf8) {
+        while (cut > 0 && (byteAt(cut) & 0xC0) == 0x80) {
+            --cut;
+        }
+        return text.substr(0, cut);
+    }
+    // GBK has no mark on a trail byte, so the characters are counted from the start.
+    cut = 0;
+    for (;;) {
+        const std::size_t length = byteAt(cut) >= 0x81 && byteAt(cut) != 0xFF ? 2 : 1;
+        if (cut + length > limit) {
+            return text.substr(0, cut);
+        }
+        cut += length;
+    }
+}
+
 }  // namespace favorites

@@ -20,4 +20,8 @@ std::string CodePointToGb18030(char32_t code);
 // GBK text as UTF-8; a byte that does not start a GBK character becomes U+FFFD.
 std::string GbkToUtf8(std::string_view bytes);
 
+// The longest start of the text of at most `limit` bytes that ends between two characters: of
+// UTF-8 when `utf8` is set, else of GBK, where a byte from 0x81 on leads a two-byte character.
+std::string_view CutBetweenCharacters(std::string_view text, std::size_t limit, bool utf8);
+
 }  // namespace favorites

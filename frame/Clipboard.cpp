@@ -6,22 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace {
-
-// The length of the longest prefix of at most limit bytes that ends on a character boundary.
-std::size_t WholeCharacters(const std::string& text, std::size_t limit) {
-    if (limit >= text.size()) {
-        return text.size();
-    }
-    std::size_t end = limit;
-    // Continuation bytes look like 10xxxxxx: step back to the start of that character.
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
-        --end;
-    }
-    return end;
-}
-
-}  // namespace
+#include "platform/Utf8.h"
 
 bool CClipboard::GetText(char* buffer, std::size_t size, wxWindow* owner) const {
     if (buffer == nullptr || size == 0) {
@@ -39,7 +24,7 @@ bool CClipboard::GetText(char* buffer, std::size_t size, wxWindow* owner) const 
     // The text ends at its own NUL, as the block would.
     text.resize(std::strlen(text.c_str()));
     const std::size_t block = text.size() + 1;
-    const std::size_t copied = WholeCharacters(text, std::min(block, size - 1));
+    const std::size_t copied = platform::Utf8Prefix(text, std::min(block, size - 1)).size();
     std::memcpy(buffer, text.data(), copied);
     buffer[copied] = '\0';
     return true;

@@ -11,6 +11,7 @@
 
 #include "browser/DownloadList.h"
 #include "platform/DiagLog.h"
+#include "platform/DrawnAccessible.h"
 
 namespace {
 
@@ -157,7 +158,14 @@ void DownloadsWindow::ScrollToNewest() {
 
 void DownloadsWindow::ShowItem(Row& row, const browser::DownloadItem& item) {
     const std::string name = browser::NameText(item);
-    row.name->SetLabel(Text(name));
+    if (const wxString file = Text(name); row.name->GetLabel() != file) {
+        row.name->SetLabel(file);
+        // Every row's bar and buttons are alike; the file tells a screen reader which is whose.
+        platform::SetAccessibleName(*row.gauge, file);
+        for (wxWindow* const button : {row.cancel, row.open, row.folder}) {
+            platform::SetAccessibleDescription(*button, file);
+        }
+    }
     row.name->SetToolTip(Text(item.path.empty() ? item.url : item.path));
     if (const auto percent = browser::Percent(item)) {
         row.gauge->SetValue(*percent);

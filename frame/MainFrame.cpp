@@ -8,7 +8,6 @@
 #include "frame/AddressCompleter.h"
 #include "frame/HandOffReceiver.h"
 #include "frame/LowMemoryMonitor.h"
-#include "frame/PlacementTracker.h"
 #include "frame/TitleRule.h"
 #include "frame/ZtSystemTray.h"
 #include "kit/CCJFlatTabCtrl.h"
@@ -19,6 +18,7 @@
 #include "pages/TabController.h"
 #include "platform/DiagLog.h"
 #include "platform/InputHook.h"
+#include "platform/PlacementTracker.h"
 #include "platform/ProfileStore.h"
 #include "platform/UrlHistory.h"
 #include "platform/WindowPlacement.h"
@@ -73,7 +73,9 @@ CMainFrame::CMainFrame() {
     showTitle = profile.GetProfileInt("", "ShowTitle", 1) != 0;
     zoomCode = 21;
     backEnabled = forwardEnabled = false;
-    bandBitmap = LoadBandBitmap(profile.GetProfileString("", "BkBitmap", ""));
+    const std::string bandSetting = profile.GetProfileString("", "BkBitmap", "");
+    bandBitmap = LoadBandBitmap(bandSetting);
+    bandFollowsTheme = FromUtf8(bandSetting).Trim().Trim(false).empty();
     Bind(wxEVT_SIZE, &CMainFrame::OnSize, this);
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
 }
@@ -176,6 +178,10 @@ void CMainFrame::SetAddressText(const std::string& text) {
 void CMainFrame::SetTabTextByPage(CView* page, const std::string& text) {
     if (tabs != nullptr) {
         tabs->Rename(page, text);
+    }
+    // A tab's new text moves the tabs after it.
+    if (platform::DiagLog::Enabled()) {
+        CallAfter([this] { LogLayout(); });
     }
 }
 

@@ -145,6 +145,9 @@ class CMainFrame : public wxFrame, public PageHost, public platform::RendezvousH
     bool CreateReBar();
     void CreateTabStrip();
     void LayOutBars();
+    // The bands' picture as drawn: the built-in one in the theme's colours, the user's as it is.
+    wxBitmap BandPicture() const;
+    void OnThemeChanged(wxCommandEvent& event);
 
     bool TranslateAccelerator(const platform::KeyStroke& key);
     void OnButtonReleased(int button, int screenX, int screenY);
@@ -212,6 +215,9 @@ class CMainFrame : public wxFrame, public PageHost, public platform::RendezvousH
     void OnZoom(wxCommandEvent& event);
     void OnZoomStep(wxCommandEvent& event);
     void OnFocusAddress(wxCommandEvent& event);
+    // F6 and Shift+F6: the keyboard goes round the page, the address box, the toolbar, the
+    // tab strip and the restore offer, the ones on screen.
+    void OnSwitchPane(wxCommandEvent& event);
     void OnSelectTab(wxCommandEvent& event);
     // True when the browser table's key was used; Esc is used only while the page loads.
     bool TranslateBrowserKey(const platform::KeyStroke& key);
@@ -274,6 +280,7 @@ class CMainFrame : public wxFrame, public PageHost, public platform::RendezvousH
     // The URLs behind the favourites menu's commands, by command index.
     std::vector<std::string> favoriteUrls;
     wxBitmap bandBitmap;
+    bool bandFollowsTheme = false;
 
     std::unique_ptr<TabController> tabs;
     std::unique_ptr<CZtSystemTray> tray;

@@ -7,12 +7,15 @@
 #include "frame/AddressCompleter.h"
 #include "frame/MainFrame.h"
 #include "frame/TitleRule.h"
+#include "kit/BandBackground.h"
+#include "kit/CCJAnimateCtrl.h"
 #include "kit/CCJFlatTabCtrl.h"
 #include "kit/CCJMenuBar.h"
 #include "kit/CCJReBar.h"
 #include "kit/CCJStatusBar.h"
 #include "kit/CCJToolBar.h"
 #include "kit/KitEvents.h"
+#include "kit/ThemeColours.h"
 #include "pages/ContainerView.h"
 #include "pages/IEView.h"
 #include "pages/TabController.h"
@@ -114,8 +117,16 @@ bool CMainFrame::InitAutoComplete() {
 }
 
 void CMainFrame::CreateAnimation() {
-    animation = new wxAnimationCtrl(this, kBarId, wxNullAnimation, wxPoint(0, 0),
-                                    wxSize(kAnimationSize, kAnimationSize), wxAC_NO_AUTORESIZE);
+    auto* const icon =
+        new CCJAnimateCtrl(this, kBarId, wxPoint(0, 0), wxSize(kAnimationSize, kAnimationSize));
+    // Named after the program, and busy while the front page loads, for a screen reader.
+    icon->SetLabel(FromUtf8(mainTitle));
+    icon->Bind(wxEVT_UPDATE_UI, [this, icon](wxUpdateUIEvent&) {
+        const CIEView* const page = GetActivePage();
+        icon->SetBusy(page != nullptr && page->IsLoading());
+    });
+    animation = icon;
+    animation->SetBackgroundColour(ThemeColours::Current().ground);
     const auto data = res::AnimationData(res::IDR_ANIMATION);
     wxMemoryInputStream stream(data.data(), data.size());
     wxAnimation frames;
@@ -130,12 +141,24 @@ bool CMainFrame::CreateReBar() {
     if (!reBar->Create(this, kBarId)) {
         return false;
     }
+    Bind(EVT_THEME_CHANGED, &CMainFrame::OnThemeChanged, this);
     // The rebar takes each band's window in and gives our own bars the band picture.
-    return reBar->AddBand(menuBar, wxEmptyString, RBBS_GRIPPERALWAYS, bandBitmap) &&
-           reBar->AddBand(animation, wxEmptyString, RBBS_FIXEDSIZE | RBBS_FIXEDBMP, bandBitmap) &&
-           reBar->AddBand(toolBar, wxEmptyString, RBBS_BREAK | RBBS_FIXEDBMP, bandBitmap) &&
+    const wxBitmap picture = BandPicture();
+    return reBar->AddBand(menuBar, wxEmptyString, RBBS_GRIPPERALWAYS, picture) &&
+           reBar->AddBand(animation, wxEmptyString, RBBS_FIXEDSIZE | RBBS_FIXEDBMP, picture) &&
+           reBar->AddBand(toolBar, wxEmptyString, RBBS_BREAK | RBBS_FIXEDBMP, picture) &&
            reBar->AddBand(addressBar, wxString::FromUTF8("地址："), RBBS_BREAK | RBBS_FIXEDBMP,
-                          bandBitmap);
+                          picture);
+}
+
+wxBitmap CMainFrame::BandPicture() const {
+    return bandFollowsTheme ? ShadeOnto(bandBitmap, ThemeColours::Current().ground) : bandBitmap;
+}
+
+void CMainFrame::OnThemeChanged(wxCommandEvent& event) {
+    event.Skip();
+    animation->SetBackgroundColour(ThemeColours::Current().ground);
+    reBar->SetBandsBitmap(BandPicture());
 }
 
 void CMainFrame::CreateTabStrip() {
@@ -187,8 +210,19 @@ void CMainFrame::LogLayout() const {
         return rect;
     };
     std::string bands;
+    std::string bandTexts;
     for (std::size_t index = 0; index < reBar->GetBandCount(); ++index) {
         bands += (index > 0 ? ";" : "") + text(onScreen(reBar, reBar->GetBandRect(index)));
+        bandTexts += (index > 0 ? ";" : "") + text(onScreen(reBar, reBar->GetBandTextRect(index)));
+    }
+    std::string menus;
+    for (std::size_t index = 0; index < menuBar->GetPopupCount(); ++index) {
+        menus += (index > 0 ? ";" : "") + text(onScreen(menuBar, menuBar->GetButtonRect(index)));
+    }
+    std::string tabTexts;
+    for (int index = 0; index < tabStrip->GetItemCount(); ++index) {
+        tabTexts +=
+            (index > 0 ? ";" : "") + text(onScreen(tabStrip, tabStrip->GetItemTextRect(index)));
     }
     std::string panes;
     for (int index = 0; index < statusBar->GetPaneCount(); ++index) {
@@ -213,12 +247,17 @@ void CMainFrame::LogLayout() const {
         "layout",
         {{"window", text(GetScreenRect())},
          {"bands", bands},
+         {"band_texts", bandTexts},
+         {"menus", menus},
          {"page", text(container->GetScreenRect())},
          {"status", text(statusBar->IsShown() ? statusBar->GetScreenRect() : wxRect())},
          {"panes", panes},
          {"tabs", text(tabStrip->IsShownOnScreen() ? tabStrip->GetScreenRect() : wxRect())},
+         {"tab_texts", tabTexts},
          {"message", statusBar->GetStatusText(0).utf8_string()}},
-        {{"rows", reBar->GetRowCount()}, {"tab_pane_width", statusBar->GetStatusWidth(1)}},
+        {{"rows", reBar->GetRowCount()},
+         {"tab_pane_width", statusBar->GetStatusWidth(1)},
+         {"selected_tab", tabStrip->GetCurSel()}},
         {{"buttons", buttons}, {"arrows", arrows}});
 }
 

@@ -1,5 +1,6 @@
 // The frame's commands and the states their menu items and buttons show.
 #include <wx/fdrepdlg.h>
+#include <wx/infobar.h>
 #include <wx/menu.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "frame/MainFrame.h"
 #include "frame/SavePageDlg.h"
 #include "frame/ZtSystemTray.h"
+#include "kit/CCJFlatTabCtrl.h"
 #include "kit/CCJReBar.h"
 #include "kit/CCJStatusBar.h"
 #include "kit/CCJToolBar.h"
@@ -84,6 +86,7 @@ void CMainFrame::BindCommands() {
     Bind(wxEVT_MENU, &CMainFrame::OnZoom, this, res::ID_ZOOM_LARGEST, res::ID_ZOOM_SMALLEST);
     Bind(wxEVT_MENU, &CMainFrame::OnZoomStep, this, res::ID_ZOOM_IN, res::ID_ZOOM_OUT);
     Bind(wxEVT_MENU, &CMainFrame::OnFocusAddress, this, res::ID_FOCUS_ADDRESS);
+    Bind(wxEVT_MENU, &CMainFrame::OnSwitchPane, this, res::ID_NEXT_PANE, res::ID_PREV_PANE);
     Bind(wxEVT_MENU, &CMainFrame::OnSelectTab, this, res::ID_NEXT_TAB, res::ID_SELECT_LAST_TAB);
     Bind(EVT_TBN_DROPDOWN, &CMainFrame::OnToolbarDropDown, this);
     Bind(wxEVT_MENU, &CMainFrame::OnSaveAs, this, res::ID_SAVE_AS);
@@ -203,6 +206,32 @@ void CMainFrame::OnFocusAddress(wxCommandEvent&) {
     if (addressBar != nullptr && addressBar->IsShownOnScreen()) {
         addressBar->SetFocus();
         addressBar->SelectAll();
+    }
+}
+
+void CMainFrame::OnSwitchPane(wxCommandEvent& event) {
+    wxWindow* const offer =
+        restoreBar != nullptr && restoreBar->IsShown() ? restoreBar->FindWindow(wxID_YES) : nullptr;
+    const std::array<wxWindow*, 5> panes = {GetActivePage(), addressBar, toolBar, tabStrip, offer};
+    const int count = static_cast<int>(panes.size());
+    // Where the keyboard is now; anywhere else counts as the page.
+    wxWindow* const focus = wxWindow::FindFocus();
+    const auto holds = [focus](const wxWindow* pane) {
+        return pane != nullptr && focus != nullptr && (pane == focus || pane->IsDescendant(focus));
+    };
+    const int current =
+        std::max<int>(std::find_if(panes.begin(), panes.end(), holds) - panes.begin(), 0) % count;
+    const int step = event.GetId() == res::ID_NEXT_PANE ? 1 : count - 1;
+    for (int next = (current + step) % count; next != current; next = (next + step) % count) {
+        wxWindow* const pane = panes[next];
+        if (pane == nullptr || !pane->IsShownOnScreen()) {
+            continue;
+        }
+        pane->SetFocus();
+        if (pane == addressBar) {
+            addressBar->SelectAll();
+        }
+        return;
     }
 }
 

@@ -11,6 +11,19 @@
 #include "pages/IEView.h"
 #include "res/ResourceIds.h"
 
+namespace {
+
+// Opens a favourite from the pane in the frame's active page, as the menu does.
+CFavoritePane::OpenUrl OpenInActivePage(CMainFrame* frame) {
+    return [frame](const std::string& url) {
+        if (CIEView* const page = frame->GetActivePage()) {
+            page->NavigateTo(url);
+        }
+    };
+}
+
+}  // namespace
+
 void CMainFrame::BindFavoriteCommands() {
     Bind(wxEVT_MENU, &CMainFrame::OnFavorites, this, res::ID_FAVORITES);
     Bind(wxEVT_MENU, &CMainFrame::OnFavoriteItem, this, res::ID_FAVORITE_FIRST,
@@ -33,7 +46,17 @@ void CMainFrame::ShowFavoritesDropDown() {
         return;
     }
     favorites::FavoriteMenu model = favorites::BuildFavoriteMenuModel(*folder);
-    const std::unique_ptr<wxMenu> menu = favorites::MakeFavoriteMenu(model);
+    // "更多收藏…" shows its folder in the pane once the menu has gone, as a chosen entry's
+    // command comes.
+    const std::unique_ptr<wxMenu> menu = favorites::MakeFavoriteMenu(
+        model, [this, root = *folder](const std::vector<std::string>& names) {
+            CallAfter([this, root, names] {
+                if (CFavoritePane* const pane =
+                        CFavoritePane::ShowPane(this, OpenInActivePage(this))) {
+                    pane->ShowFolder(root, names);
+                }
+            });
+        });
     // A chosen entry arrives as a command after the menu has gone: it uses only this table.
     favoriteUrls = std::move(model.favoriteUrls);
     PopupMenu(menu.get(), below);
@@ -48,11 +71,7 @@ void CMainFrame::OnFavoriteItem(wxCommandEvent& event) {
 }
 
 void CMainFrame::OnFavorites(wxCommandEvent&) {
-    CFavoritePane::ShowPane(this, [this](const std::string& url) {
-        if (CIEView* const page = GetActivePage()) {
-            page->NavigateTo(url);
-        }
-    });
+    CFavoritePane::ShowPane(this, OpenInActivePage(this));
 }
 
 void CMainFrame::OnAddFavorite(wxCommandEvent&) {

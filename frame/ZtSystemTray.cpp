@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/DiagLog.h"
+#include "platform/Utf8.h"
 #include "res/Menus.h"
 #include "res/ResourceIds.h"
 
@@ -193,14 +194,7 @@ G_GNUC_END_IGNORE_DEPRECATIONS
 
 // The first kTipSize - 1 bytes of the text or fewer, ending on a whole UTF-8 character.
 std::string CutTrayTip(const std::string& text) {
-    std::size_t length = std::min(text.size(), CZtSystemTray::kTipSize - 1);
-    if (length < text.size()) {
-        // Back over the continuation bytes of a character that does not fit whole.
-        while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) {
-            --length;
-        }
-    }
-    return text.substr(0, length);
+    return std::string(platform::Utf8Prefix(text, CZtSystemTray::kTipSize - 1));
 }
 
 void SetBold(wxMenuItem& item, bool bold) {

@@ -16,6 +16,10 @@ class CBandChild {
 
 // Fills `area` of `window` with `bitmap` tiled from the origin of the band container the
 // window sits in (its parent when that is a rebar), so that neighbouring windows' tiles meet.
-// A null bitmap gives the plain theme background.
+// A null bitmap gives the theme's plain background.
 void PaintBandBackground(wxDC& dc, const wxWindow& window, const wxBitmap& bitmap,
                          const wxRect& area);
+
+// The picture `texture` drawn in the theme: its light and shade laid over `ground`, so that a
+// texture made for one ground serves any theme, light or dark.
+wxBitmap ShadeOnto(const wxBitmap& texture, const wxColour& ground);

@@ -1,16 +1,24 @@
 #pragma once
 
 #include <wx/control.h>
+#include <wx/weakref.h>
 
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "kit/KitEvents.h"
 
+class CTabStripAccessible;
+
 // A strip of flat, overlapping text tabs. Selection changes made by the user are announced
 // with EVT_TCN_SELCHANGING (vetoable) and EVT_TCN_SELCHANGE; the ones made by code are not.
+// With the keyboard, the arrow keys move between the tabs, Space or Enter selects one, Delete
+// asks to close it and Escape gives the keyboard back to where it came from.
 class CCJFlatTabCtrl : public wxControl {
   public:
-    CCJFlatTabCtrl() = default;
+    CCJFlatTabCtrl();
+    ~CCJFlatTabCtrl() override;
     // tabStyle: TCS_SCROLLBUTTONS and TCS_TOOLTIPS bits.
     bool Create(wxWindow* parent, wxWindowID id, long tabStyle);
 
@@ -29,15 +37,26 @@ class CCJFlatTabCtrl : public wxControl {
     wxString GetItemText(int index) const;
     wxString GetItemTip(int index) const;
     void* GetItemData(int index) const;
+    // Tells the item apart from every other item the strip ever held; 0 for a bad index.
+    std::uintptr_t GetItemId(int index) const;
+    // The tab the keyboard is on while the strip has it, -1 otherwise.
+    int GetFocusedItem() const;
+    // As a click on the tab: selects it, with the notifications, unless it is selected.
+    bool Click(int index);
+    // As a middle click on the tab: EVT_TCN_MIDDLECLICK, whose handler closes its page.
+    bool AskToClose(int index);
     // The tab's width: its text (at most 150 pixels of it) plus 1.5 times the strip's height.
     int ItemWidth(int index) const;
     // The tab's bounding box where it is drawn now; empty for a bad index.
     wxRect GetItemRect(int index) const;
+    // The area the tab's text is drawn in now, as wide as its text may be; empty for a bad index.
+    wxRect GetItemTextRect(int index) const;
     // The tab under `point`, -1 for none.
     int ItemAt(const wxPoint& point) const;
     bool HasScrollButtons() const;
-    // Clicking a tab leaves the keyboard with the page.
-    bool AcceptsFocus() const override;
+    // The keyboard comes here only when asked for (the frame's pane keys), never by Tab or a
+    // click, which leave it with the page.
+    bool AcceptsFocusFromKeyboard() const override;
 
   protected:
     wxSize DoGetBestSize() const override;
@@ -47,6 +66,7 @@ class CCJFlatTabCtrl : public wxControl {
         wxString text;
         wxString tip;
         void* data;
+        std::uintptr_t id;
     };
     enum class Arrow { Left, Right };
 
@@ -67,6 +87,9 @@ class CCJFlatTabCtrl : public wxControl {
     bool Notify(wxEventType type);
     void SelectByUser(int index);
     void SetHover(int index);
+    int KeyboardItem() const;
+    void SetKeyboardItem(int index);
+    void Changed();
 
     void OnPaint(wxPaintEvent& event);
     void PaintTab(wxDC& dc, int index) const;
@@ -78,10 +101,16 @@ class CCJFlatTabCtrl : public wxControl {
     void OnLeave(wxMouseEvent& event);
     void OnWheel(wxMouseEvent& event);
     void OnSize(wxSizeEvent& event);
+    void OnKey(wxKeyEvent& event);
+    void OnFocus(wxFocusEvent& event);
 
     std::vector<Item> m_items;
     long m_tabStyle = 0;
     int m_selected = -1;
     int m_hover = -1;
     int m_firstVisible = 0;
+    int m_keyboardItem = -1;
+    std::uintptr_t m_lastId = 0;
+    wxWeakRef<wxWindow> m_previousFocus;
+    std::unique_ptr<CTabStripAccessible> m_accessible;
 };

@@ -3,13 +3,14 @@
 #include <wx/dcbuffer.h>
 #include <wx/frame.h>
 #include <wx/renderer.h>
-#include <wx/settings.h>
 
 #include <algorithm>
 
 #include "kit/KitWindowId.h"
+#include "kit/MenuBarAccessible.h"
 #include "kit/MenuItemImage.h"
 #include "kit/PopupMenuWatch.h"
+#include "kit/ThemeColours.h"
 
 namespace {
 
@@ -17,6 +18,10 @@ constexpr int kPadX = 8;
 constexpr int kPadY = 4;
 
 }  // namespace
+
+CCJMenuBar::CCJMenuBar() = default;
+
+CCJMenuBar::~CCJMenuBar() = default;
 
 bool CCJMenuBar::CreateEx(wxWindow* parent, wxWindowID id) {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
@@ -35,6 +40,7 @@ bool CCJMenuBar::CreateEx(wxWindow* parent, wxWindowID id) {
     Bind(wxEVT_KILL_FOCUS, &CCJMenuBar::OnKillFocus, this);
     Bind(wxEVT_MENU_HIGHLIGHT, &CCJMenuBar::OnMenuHighlight, this);
     Bind(wxEVT_MENU, &CCJMenuBar::OnMenuCommand, this);
+    m_accessible = std::make_unique<CMenuBarAccessible>(*this);
     ContentChanged();
     return true;
 }
@@ -82,6 +88,19 @@ size_t CCJMenuBar::GetPopupCount() const {
 
 wxString CCJMenuBar::GetPopupTitle(size_t index) const {
     return index < m_entries.size() ? m_entries[index].title : wxString();
+}
+
+wxString CCJMenuBar::GetPopupLabel(size_t index) const {
+    return index < m_entries.size() ? m_entries[index].label : wxString();
+}
+
+wxChar CCJMenuBar::GetPopupMnemonic(size_t index) const {
+    return index < m_entries.size() ? m_entries[index].mnemonic : 0;
+}
+
+wxRect CCJMenuBar::GetButtonRect(size_t index) const {
+    const std::vector<wxRect> rects = ButtonRects();
+    return index < rects.size() ? rects[index] : wxRect();
 }
 
 bool CCJMenuBar::OpenPopup(size_t index) {
@@ -229,6 +248,7 @@ void CCJMenuBar::RunPopups(int first, bool fromKeyboard) {
         m_switchTo = -1;
         Refresh();
         Update();
+        m_accessible->Changed();
         CPopupMenuWatch::Request request;
         {
             CPopupMenuWatch watch(
@@ -268,6 +288,7 @@ void CCJMenuBar::RunPopups(int first, bool fromKeyboard) {
         m_hot = ButtonAt(ScreenToClient(wxGetMousePosition()));
     }
     Refresh();
+    m_accessible->Changed();
 }
 
 wxString CCJMenuBar::HelpFor(int command) const {
@@ -291,6 +312,7 @@ void CCJMenuBar::SetHot(int index) {
     }
     m_hot = index;
     Refresh();
+    m_accessible->Changed();
 }
 
 void CCJMenuBar::EnterKeyboard() {
@@ -308,6 +330,7 @@ void CCJMenuBar::EnterKeyboard() {
 void CCJMenuBar::LeaveKeyboard(bool restoreFocus) {
     m_keyboard = false;
     SetHot(-1);
+    m_accessible->Changed();
     SetShowMnemonics(false);
     if (restoreFocus && m_previousFocus) {
         m_previousFocus->SetFocus();
@@ -361,6 +384,9 @@ void CCJMenuBar::ContentChanged() {
     InvalidateBestSize();
     SetSize(GetBestSize());
     Refresh();
+    if (m_accessible != nullptr) {
+        m_accessible->Changed();
+    }
 }
 
 void CCJMenuBar::ApplyImages(wxMenu& menu, const std::map<int, wxBitmap>& images) {
@@ -387,20 +413,22 @@ void CCJMenuBar::OnPaint(wxPaintEvent&) {
     PaintBandBackground(dc, *this, m_band, GetClientRect());
     dc.SetFont(GetFont());
     wxRendererNative& renderer = wxRendererNative::Get();
+    const ThemeColours& colours = ThemeColours::Current();
     const std::vector<wxRect> rects = ButtonRects();
     for (size_t index = 0; index < m_entries.size(); ++index) {
         const Entry& entry = m_entries[index];
         const wxRect rect = rects[index].Deflate(0, 1);
         const bool open = static_cast<int>(index) == m_open;
         const bool hot = static_cast<int>(index) == m_hot;
-        wxColour ink = wxSystemSettings::GetColour(wxSYS_COLOUR_MENUTEXT);
+        wxColour ink = colours.text;
         if (open) {
             dc.SetPen(*wxTRANSPARENT_PEN);
-            dc.SetBrush(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT)));
+            dc.SetBrush(wxBrush(colours.openGround));
             dc.DrawRoundedRectangle(rect, 3);
-            ink = wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT);
+            ink = colours.openText;
         } else if (hot) {
             renderer.DrawPushButton(this, dc, rect, wxCONTROL_CURRENT);
+            ink = colours.buttonText;
         }
         dc.SetTextForeground(ink);
         dc.DrawLabel(entry.label, rect, wxALIGN_CENTER, m_showMnemonics ? entry.accelIndex : -1);

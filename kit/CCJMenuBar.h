@@ -12,6 +12,7 @@
 
 #include "kit/BandBackground.h"
 
+class CMenuBarAccessible;
 class CPopupMenuWatch;
 
 // A menu bar drawn as a row of flat buttons, one per popup. The popups are shown as popup
@@ -20,7 +21,8 @@ class CCJMenuBar : public wxControl, public CBandChild {
   public:
     using Popups = std::vector<std::pair<wxString, std::unique_ptr<wxMenu>>>;
 
-    CCJMenuBar() = default;
+    CCJMenuBar();
+    ~CCJMenuBar() override;
     bool CreateEx(wxWindow* parent, wxWindowID id = 10002);
     // Titles carry "&" mnemonics. The bar owns the menus from now on.
     bool LoadMenu(Popups popups);
@@ -30,6 +32,11 @@ class CCJMenuBar : public wxControl, public CBandChild {
     wxMenu* GetPopup(size_t index);
     size_t GetPopupCount() const;
     wxString GetPopupTitle(size_t index) const;
+    // The title as shown, without the "&", and its access key (0 for none).
+    wxString GetPopupLabel(size_t index) const;
+    wxChar GetPopupMnemonic(size_t index) const;
+    // Where the popup's button is drawn, in client coordinates; empty for a bad index.
+    wxRect GetButtonRect(size_t index) const;
     // As a click on that button: returns once the popup has closed.
     bool OpenPopup(size_t index);
     // Closes the popup that is open, if any.
@@ -92,4 +99,5 @@ class CCJMenuBar : public wxControl, public CBandChild {
     bool m_showMnemonics = false;
     wxWeakRef<wxWindow> m_previousFocus;
     CPopupMenuWatch* m_watch = nullptr;  // of the popup that is open
+    std::unique_ptr<CMenuBarAccessible> m_accessible;
 };

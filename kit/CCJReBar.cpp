@@ -1,13 +1,14 @@
 #include "kit/CCJReBar.h"
 
 #include <wx/dcbuffer.h>
-#include <wx/settings.h>
 
 #include <algorithm>
 #include <numeric>
 
 #include "kit/BandBackground.h"
 #include "kit/KitWindowId.h"
+#include "kit/ReBarAccessible.h"
+#include "kit/ThemeColours.h"
 
 namespace {
 
@@ -15,14 +16,7 @@ constexpr int kPadX = 4;
 constexpr int kPadY = 2;
 constexpr int kGripperWidth = 8;
 constexpr int kTextGap = 4;
-constexpr int kRowLine = 2;  // etched line under every row
-
-wxColour Shadow() {
-    return wxSystemSettings::GetColour(wxSYS_COLOUR_BTNSHADOW);
-}
-wxColour Highlight() {
-    return wxSystemSettings::GetColour(wxSYS_COLOUR_BTNHIGHLIGHT);
-}
+constexpr int kRowLine = 2;  // room for the line under every row
 
 wxSize RequestedSize(const wxWindow& child) {
     const wxSize size = child.GetSize();
@@ -31,6 +25,8 @@ wxSize RequestedSize(const wxWindow& child) {
 }
 
 }  // namespace
+
+CCJReBar::CCJReBar() = default;
 
 CCJReBar::~CCJReBar() {
     for (const Band& band : m_bands) {
@@ -48,6 +44,7 @@ bool CCJReBar::Create(wxWindow* parent, wxWindowID id) {
     SetId(id);
     Bind(wxEVT_PAINT, &CCJReBar::OnPaint, this);
     Bind(wxEVT_SIZE, &CCJReBar::OnSize, this);
+    m_accessible = std::make_unique<CReBarAccessible>(*this);
     return true;
 }
 
@@ -69,6 +66,7 @@ bool CCJReBar::AddBand(wxWindow* child, const wxString& text, long bandStyle,
     ApplyBackground(m_bands.back());
     WatchChild(child, true);
     Layout();
+    m_accessible->Changed();
     return true;
 }
 
@@ -82,6 +80,18 @@ int CCJReBar::GetRowCount() const {
 
 wxRect CCJReBar::GetBandRect(size_t index) const {
     return index < m_bands.size() ? m_bands[index].rect : wxRect();
+}
+
+wxWindow* CCJReBar::GetBandChild(size_t index) const {
+    return index < m_bands.size() ? m_bands[index].child : nullptr;
+}
+
+wxString CCJReBar::GetBandText(size_t index) const {
+    return index < m_bands.size() ? m_bands[index].text : wxString();
+}
+
+wxRect CCJReBar::GetBandTextRect(size_t index) const {
+    return index < m_bands.size() ? TextRect(m_bands[index]) : wxRect();
 }
 
 void CCJReBar::SetBandsBitmap(const wxBitmap& bitmap) {
@@ -146,6 +156,16 @@ int CCJReBar::HeaderWidth(const Band& band) const {
         width += GetTextExtent(band.text).x + kTextGap;
     }
     return width;
+}
+
+wxRect CCJReBar::TextRect(const Band& band) const {
+    if (band.text.empty()) {
+        return {};
+    }
+    const wxSize extent = GetTextExtent(band.text);
+    const int contentHeight = band.rect.height - 2 * kPadY - kRowLine;
+    const int left = band.rect.x + kPadX + ((band.style & RBBS_GRIPPERALWAYS) ? kGripperWidth : 0);
+    return {wxPoint(left, band.rect.y + kPadY + (contentHeight - extent.y) / 2), extent};
 }
 
 int CCJReBar::NaturalWidth(const Band& band) const {
@@ -246,22 +266,18 @@ void CCJReBar::ApplyBackground(Band& band) {
 
 void CCJReBar::OnPaint(wxPaintEvent&) {
     wxAutoBufferedPaintDC dc(this);
-    dc.SetBackground(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE)));
+    const ThemeColours& colours = ThemeColours::Current();
+    dc.SetBackground(wxBrush(colours.ground));
     dc.Clear();
     dc.SetFont(GetFont());
-    dc.SetTextForeground(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNTEXT));
+    dc.SetTextForeground(colours.text);
     for (const Row& row : Rows()) {
         for (const size_t index : row) {
             const Band& band = m_bands[index];
             PaintBandBackground(dc, *this, band.background, band.rect);
             PaintGripper(dc, band);
             if (!band.text.empty()) {
-                const int contentHeight = band.rect.height - 2 * kPadY - kRowLine;
-                const int textLeft =
-                    band.rect.x + kPadX + ((band.style & RBBS_GRIPPERALWAYS) ? kGripperWidth : 0);
-                const int textTop =
-                    band.rect.y + kPadY + (contentHeight - dc.GetTextExtent(band.text).y) / 2;
-                dc.DrawText(band.text, textLeft, textTop);
+                dc.DrawText(band.text, TextRect(band).GetPosition());
             }
             PaintBorders(dc, band, index == row.front());
         }
@@ -275,12 +291,11 @@ void CCJReBar::PaintGripper(wxDC& dc, const Band& band) const {
     const int left = band.rect.x + kPadX - 1;
     const int top = band.rect.y + kPadY + 2;
     const int bottom = band.rect.GetBottom() - kRowLine - kPadY - 2;
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.SetBrush(wxBrush(ThemeColours::Current().border));
     for (int y = top; y + 1 <= bottom; y += 3) {
         for (const int x : {left, left + 3}) {
-            dc.SetPen(wxPen(Highlight()));
-            dc.DrawPoint(x, y);
-            dc.SetPen(wxPen(Shadow()));
-            dc.DrawPoint(x + 1, y + 1);
+            dc.DrawRectangle(x, y, 2, 2);
         }
     }
 }
@@ -288,15 +303,10 @@ void CCJReBar::PaintGripper(wxDC& dc, const Band& band) const {
 void CCJReBar::PaintBorders(wxDC& dc, const Band& band, bool firstInRow) const {
     const wxRect& rect = band.rect;
     const int lineTop = rect.GetBottom() - kRowLine + 1;
-    dc.SetPen(wxPen(Shadow()));
+    dc.SetPen(wxPen(ThemeColours::Current().separator));
     dc.DrawLine(rect.x, lineTop, rect.GetRight() + 1, lineTop);
     if (!firstInRow) {
         dc.DrawLine(rect.x, rect.y + 1, rect.x, lineTop - 1);
-    }
-    dc.SetPen(wxPen(Highlight()));
-    dc.DrawLine(rect.x, lineTop + 1, rect.GetRight() + 1, lineTop + 1);
-    if (!firstInRow) {
-        dc.DrawLine(rect.x + 1, rect.y + 1, rect.x + 1, lineTop - 1);
     }
 }
 
@@ -333,4 +343,5 @@ void CCJReBar::OnChildDestroy(wxWindowDestroyEvent& event) {
     }
     m_bands.erase(found);
     RequestLayout();
+    m_accessible->Changed();
 }

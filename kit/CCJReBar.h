@@ -3,16 +3,19 @@
 #include <wx/bitmap.h>
 #include <wx/panel.h>
 
+#include <memory>
 #include <vector>
 
 #include "kit/KitEvents.h"
+
+class CReBarAccessible;
 
 // A container of bands in rows. Each band holds one child window, optionally with a gripper
 // and a text label to its left, all drawn on the band's background bitmap. Bitmaps are tiled
 // from the rebar's origin, so a band's picture stays put when the band moves or grows.
 class CCJReBar : public wxPanel {
   public:
-    CCJReBar() = default;
+    CCJReBar();
     ~CCJReBar() override;
     bool Create(wxWindow* parent, wxWindowID id = 0xE804);
     // The child moves into the rebar. bandStyle: RBBS_* bits.
@@ -20,6 +23,10 @@ class CCJReBar : public wxPanel {
     size_t GetBandCount() const;
     int GetRowCount() const;
     wxRect GetBandRect(size_t index) const;
+    wxWindow* GetBandChild(size_t index) const;
+    wxString GetBandText(size_t index) const;
+    // Where the band's text is drawn; empty for a band without one.
+    wxRect GetBandTextRect(size_t index) const;
     // Makes `bitmap` the background of every band.
     void SetBandsBitmap(const wxBitmap& bitmap);
 
@@ -42,6 +49,7 @@ class CCJReBar : public wxPanel {
 
     std::vector<Row> Rows() const;
     int HeaderWidth(const Band& band) const;
+    wxRect TextRect(const Band& band) const;
     int NaturalWidth(const Band& band) const;
     int RowHeight(const Row& row) const;
     void LayoutRow(const Row& row, int top, int height);
@@ -63,4 +71,5 @@ class CCJReBar : public wxPanel {
     int m_height = 0;
     bool m_inLayout = false;
     bool m_layoutPending = false;
+    std::unique_ptr<CReBarAccessible> m_accessible;
 };

@@ -1,11 +1,14 @@
 #include "kit/CCJStatusBar.h"
 
+#include <wx/dc.h>
 #include <wx/utils.h>
 
 #include <algorithm>
 #include <numeric>
 
 #include "kit/KitWindowId.h"
+#include "kit/StatusBarAccessible.h"
+#include "kit/ThemeColours.h"
 
 namespace {
 
@@ -15,6 +18,10 @@ const wxString kCapsLockText = wxString::FromUTF8("大写");
 
 }  // namespace
 
+CCJStatusBar::CCJStatusBar() = default;
+
+CCJStatusBar::~CCJStatusBar() = default;
+
 bool CCJStatusBar::Create(wxWindow* parent, wxWindowID id) {
     // No size grip: GTK 3 windows are resized at their edges.
     if (!wxStatusBar::Create(parent, CreationId(id),
@@ -23,6 +30,7 @@ bool CCJStatusBar::Create(wxWindow* parent, wxWindowID id) {
     }
     SetId(id);
     Bind(wxEVT_SIZE, &CCJStatusBar::OnSize, this);
+    m_accessible = std::make_unique<CStatusBarAccessible>(*this);
     return true;
 }
 
@@ -84,6 +92,21 @@ void CCJStatusBar::UpdateWindowUI(long flags) {
         if (GetStatusText(index) != text) {
             SetStatusText(text, index);
         }
+    }
+}
+
+void CCJStatusBar::DrawField(wxDC& dc, int i, int textHeight) {
+    const ThemeColours& colours = ThemeColours::Current();
+    m_mediumShadowPen = wxPen(colours.separator);
+    m_hilightPen = wxPen(colours.separator);
+    dc.SetTextForeground(colours.statusText);
+    wxStatusBar::DrawField(dc, i, textHeight);
+}
+
+void CCJStatusBar::DoUpdateStatusText(int number) {
+    wxStatusBar::DoUpdateStatusText(number);
+    if (m_accessible != nullptr) {
+        m_accessible->Changed();
     }
 }
 

@@ -2,9 +2,12 @@
 
 #include <wx/statusbr.h>
 
+#include <memory>
 #include <vector>
 
 #include "kit/KitEvents.h"
+
+class CStatusBarAccessible;
 
 // A status bar of panes with ids. Pane 0 carries the frame's messages; panes with
 // SBPS_STRETCH share the width the others leave. The Caps Lock indicator pane (id 0xE701)
@@ -13,7 +16,8 @@ class CCJStatusBar : public wxStatusBar {
   public:
     static constexpr int kCapsLockId = 0xE701;
 
-    CCJStatusBar() = default;
+    CCJStatusBar();
+    ~CCJStatusBar() override;
     bool Create(wxWindow* parent, wxWindowID id = 0xE801);
     // One pane per id; 0 is a plain (separator) pane.
     bool SetIndicators(const std::vector<int>& ids);
@@ -23,6 +27,11 @@ class CCJStatusBar : public wxStatusBar {
     int GetPaneCount() const;
 
     void UpdateWindowUI(long flags = wxUPDATE_UI_NONE) override;
+
+  protected:
+    // In the theme's colours, which the toolkit's own drawing of the bar does not follow.
+    void DrawField(wxDC& dc, int i, int textHeight) override;
+    void DoUpdateStatusText(int number) override;
 
   private:
     struct Pane {
@@ -37,4 +46,5 @@ class CCJStatusBar : public wxStatusBar {
     void OnSize(wxSizeEvent& event);
 
     std::vector<Pane> m_panes;
+    std::unique_ptr<CStatusBarAccessible> m_accessible;
 };

@@ -3,12 +3,13 @@
 #include <wx/dcbuffer.h>
 #include <wx/frame.h>
 #include <wx/renderer.h>
-#include <wx/settings.h>
 #include <wx/weakref.h>
 
 #include <algorithm>
 
 #include "kit/KitWindowId.h"
+#include "kit/ThemeColours.h"
+#include "kit/ToolBarAccessible.h"
 
 namespace {
 
@@ -26,10 +27,14 @@ wxPoint CentreOf(const wxRect& rect) {
 
 }  // namespace
 
+CCJToolBar::CCJToolBar() = default;
+
+CCJToolBar::~CCJToolBar() = default;
+
 bool CCJToolBar::CreateEx(wxWindow* parent, wxWindowID id) {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     if (!wxControl::Create(parent, CreationId(id), wxDefaultPosition, wxDefaultSize,
-                           wxBORDER_NONE | wxFULL_REPAINT_ON_RESIZE)) {
+                           wxBORDER_NONE | wxWANTS_CHARS | wxFULL_REPAINT_ON_RESIZE)) {
         return false;
     }
     SetId(id);
@@ -39,6 +44,12 @@ bool CCJToolBar::CreateEx(wxWindow* parent, wxWindowID id) {
     Bind(wxEVT_LEFT_UP, &CCJToolBar::OnLeftUp, this);
     Bind(wxEVT_MOTION, &CCJToolBar::OnMotion, this);
     Bind(wxEVT_LEAVE_WINDOW, &CCJToolBar::OnLeave, this);
+    // The frame's pane keys give it the keyboard; Tab passes it by.
+    SetCanFocus(true);
+    Bind(wxEVT_KEY_DOWN, &CCJToolBar::OnKey, this);
+    Bind(wxEVT_SET_FOCUS, &CCJToolBar::OnFocus, this);
+    Bind(wxEVT_KILL_FOCUS, &CCJToolBar::OnFocus, this);
+    m_accessible = std::make_unique<CToolBarAccessible>(*this);
     ContentChanged();
     return true;
 }
@@ -159,7 +170,39 @@ bool CCJToolBar::IsButtonChecked(int index) const {
     return IsButton(index) && m_slots[index].checked;
 }
 
-bool CCJToolBar::AcceptsFocus() const {
+bool CCJToolBar::HasCheckedState(int index) const {
+    return IsButton(index) && m_slots[index].checkable;
+}
+
+bool CCJToolBar::HasDropDown(int index) const {
+    return IsButton(index) && (m_slots[index].style & TBSTYLE_DROPDOWN) != 0;
+}
+
+wxString CCJToolBar::GetButtonTooltip(int index) const {
+    return IsButton(index) && m_texts ? m_texts(m_slots[index].command).second : wxString();
+}
+
+int CCJToolBar::GetFocusedButton() const {
+    return HasFocus() ? KeyboardButton() : -1;
+}
+
+bool CCJToolBar::Click(int index) {
+    if (!IsButtonEnabled(index)) {
+        return false;
+    }
+    SendCommand(index);
+    return true;
+}
+
+bool CCJToolBar::DropDown(int index) {
+    if (!IsButtonEnabled(index) || !HasDropDown(index)) {
+        return false;
+    }
+    PressArrow(index);
+    return true;
+}
+
+bool CCJToolBar::AcceptsFocusFromKeyboard() const {
     return false;
 }
 
@@ -179,13 +222,15 @@ void CCJToolBar::UpdateWindowUI(long flags) {
             slot.enabled = event.GetEnabled();
             changed = true;
         }
-        if (event.GetSetChecked() && event.GetChecked() != slot.checked) {
+        if (event.GetSetChecked() && (event.GetChecked() != slot.checked || !slot.checkable)) {
             slot.checked = event.GetChecked();
+            slot.checkable = true;
             changed = true;
         }
     }
     if (changed) {
         Refresh();
+        m_accessible->Changed();
     }
 }
 
@@ -254,6 +299,32 @@ void CCJToolBar::ContentChanged() {
     InvalidateBestSize();
     SetSize(GetBestSize());
     Refresh();
+    if (m_accessible != nullptr) {
+        m_accessible->Changed();
+    }
+}
+
+int CCJToolBar::NextEnabled(int from, int step) const {
+    for (int index = from + step; index >= 0 && index < GetButtonCount(); index += step) {
+        if (IsButtonEnabled(index)) {
+            return index;
+        }
+    }
+    return from;
+}
+
+int CCJToolBar::KeyboardButton() const {
+    // The keyboard stays on the button it was on, while that one works.
+    return IsButtonEnabled(m_keyboardButton) ? m_keyboardButton : NextEnabled(-1, 1);
+}
+
+void CCJToolBar::SetKeyboardButton(int index) {
+    if (index == m_keyboardButton) {
+        return;
+    }
+    m_keyboardButton = index;
+    Refresh();
+    m_accessible->Changed();
 }
 
 void CCJToolBar::SetHot(int index) {
@@ -314,7 +385,8 @@ void CCJToolBar::OnPaint(wxPaintEvent&) {
 
 void CCJToolBar::PaintButton(wxDC& dc, int index, const wxRect& rect) {
     const Slot& slot = m_slots[index];
-    const bool hot = index == m_hot && slot.enabled;
+    const bool focused = index == GetFocusedButton();
+    const bool hot = (index == m_hot || focused) && slot.enabled;
     const bool bodyDown = (m_pressed.index == index && m_pressed.part == Part::Body) ||
                           (slot.checked && slot.enabled);
     const bool arrowDown = m_pressed.index == index && m_pressed.part == Part::Arrow;
@@ -345,6 +417,9 @@ void CCJToolBar::PaintButton(wxDC& dc, int index, const wxRect& rect) {
     if (!arrow.IsEmpty()) {
         PaintArrow(dc, arrow, slot.enabled, arrowDown);
     }
+    if (focused) {
+        renderer.DrawFocusRect(this, dc, wxRect(rect).Deflate(2), wxCONTROL_FOCUSED);
+    }
 }
 
 void CCJToolBar::PaintArrow(wxDC& dc, const wxRect& rect, bool enabled, bool down) const {
@@ -352,19 +427,17 @@ void CCJToolBar::PaintArrow(wxDC& dc, const wxRect& rect, bool enabled, bool dow
     const wxPoint centre = CentreOf(rect) + (down ? wxPoint(1, 1) : wxPoint(0, 0));
     const wxPoint triangle[] = {
         {centre.x - 3, centre.y - 1}, {centre.x + 3, centre.y - 1}, {centre.x, centre.y + 2}};
-    const wxColour ink =
-        wxSystemSettings::GetColour(enabled ? wxSYS_COLOUR_BTNTEXT : wxSYS_COLOUR_GRAYTEXT);
+    const ThemeColours& colours = ThemeColours::Current();
+    const wxColour& ink = enabled ? colours.buttonText : colours.disabledText;
     dc.SetPen(wxPen(ink));
     dc.SetBrush(wxBrush(ink));
     dc.DrawPolygon(3, triangle);
 }
 
 void CCJToolBar::PaintSeparator(wxDC& dc, const wxRect& rect) const {
-    const int x = rect.x + rect.width / 2 - 1;
-    dc.SetPen(wxPen(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNSHADOW)));
+    const int x = rect.x + rect.width / 2;
+    dc.SetPen(wxPen(ThemeColours::Current().separator));
     dc.DrawLine(x, rect.y + 3, x, rect.GetBottom() - 2);
-    dc.SetPen(wxPen(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNHIGHLIGHT)));
-    dc.DrawLine(x + 1, rect.y + 3, x + 1, rect.GetBottom() - 2);
 }
 
 void CCJToolBar::OnLeftDown(wxMouseEvent& event) {
@@ -398,4 +471,53 @@ void CCJToolBar::OnMotion(wxMouseEvent& event) {
 
 void CCJToolBar::OnLeave(wxMouseEvent&) {
     SetHot(-1);
+}
+
+void CCJToolBar::OnKey(wxKeyEvent& event) {
+    const int index = KeyboardButton();
+    switch (event.GetModifiers() == wxMOD_NONE || event.GetModifiers() == wxMOD_ALT
+                ? event.GetKeyCode()
+                : WXK_NONE) {
+        case WXK_LEFT:
+        case WXK_NUMPAD_LEFT:
+            SetKeyboardButton(NextEnabled(index, -1));
+            return;
+        case WXK_RIGHT:
+        case WXK_NUMPAD_RIGHT:
+            SetKeyboardButton(NextEnabled(index, 1));
+            return;
+        case WXK_HOME:
+        case WXK_NUMPAD_HOME:
+            SetKeyboardButton(NextEnabled(-1, 1));
+            return;
+        case WXK_END:
+        case WXK_NUMPAD_END:
+            SetKeyboardButton(NextEnabled(GetButtonCount(), -1));
+            return;
+        case WXK_SPACE:
+        case WXK_RETURN:
+        case WXK_NUMPAD_ENTER:
+            Click(index);
+            return;
+        case WXK_DOWN:
+        case WXK_NUMPAD_DOWN:
+            DropDown(index);
+            return;
+        case WXK_ESCAPE:
+            if (m_previousFocus) {
+                m_previousFocus->SetFocus();
+            }
+            return;
+        default:
+            event.Skip();
+    }
+}
+
+void CCJToolBar::OnFocus(wxFocusEvent& event) {
+    event.Skip();
+    if (event.GetEventType() == wxEVT_SET_FOCUS) {
+        m_previousFocus = event.GetWindow();
+    }
+    Refresh();
+    m_accessible->Changed();
 }

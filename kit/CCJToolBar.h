@@ -4,16 +4,23 @@
 #include <wx/control.h>
 #include <wx/imaglist.h>
 
+#include <wx/weakref.h>
+
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
 #include "kit/BandBackground.h"
 #include "kit/KitEvents.h"
 
+class CToolBarAccessible;
+
 // A flat toolbar drawn on its band's background. A button's body sends wxEVT_MENU with its
 // command; the arrow of a drop-down button sends EVT_TBN_DROPDOWN. Enabled and checked states
-// come from wxEVT_UPDATE_UI, asked for each button in idle time.
+// come from wxEVT_UPDATE_UI, asked for each button in idle time. With the keyboard, the arrow
+// keys move between the enabled buttons, Space or Enter presses one, Down opens a drop-down
+// and Escape gives the keyboard back to where it came from.
 class CCJToolBar : public wxControl, public CBandChild {
   public:
     struct Button {
@@ -22,7 +29,8 @@ class CCJToolBar : public wxControl, public CBandChild {
     };
     using TextProvider = std::function<std::pair<wxString, wxString>(int command)>;
 
-    CCJToolBar() = default;
+    CCJToolBar();
+    ~CCJToolBar() override;
     bool CreateEx(wxWindow* parent, wxWindowID id = 0xE800);
     bool LoadToolBar(const std::vector<Button>& buttons);
     // The toolbar keeps copies of the images; the lists may go away afterwards.
@@ -44,10 +52,20 @@ class CCJToolBar : public wxControl, public CBandChild {
     int GetCommandId(int index) const;
     bool IsButtonEnabled(int index) const;
     bool IsButtonChecked(int index) const;
+    // Whether the button's command has ever said it is ticked or not.
+    bool HasCheckedState(int index) const;
+    bool HasDropDown(int index) const;
+    wxString GetButtonTooltip(int index) const;
+    // The button the keyboard is on while the toolbar has it, -1 otherwise.
+    int GetFocusedButton() const;
+    // As a click on the body, or on the arrow, of an enabled button. False when there is none.
+    bool Click(int index);
+    bool DropDown(int index);
 
     void UpdateWindowUI(long flags = wxUPDATE_UI_NONE) override;
-    // Like any toolbar it never takes the keyboard from the page.
-    bool AcceptsFocus() const override;
+    // The keyboard comes here only when asked for (the frame's pane keys), never by Tab or a
+    // click, which leave it with the page.
+    bool AcceptsFocusFromKeyboard() const override;
 
   protected:
     wxSize DoGetBestSize() const override;
@@ -59,6 +77,7 @@ class CCJToolBar : public wxControl, public CBandChild {
         long style = 0;
         bool enabled = true;
         bool checked = false;
+        bool checkable = false;
     };
     enum class Part { None, Body, Arrow };
     struct Hit {
@@ -73,6 +92,10 @@ class CCJToolBar : public wxControl, public CBandChild {
     Hit Locate(const wxPoint& point) const;
     wxBitmap ImageFor(const Slot& slot, bool hot) const;
     void ContentChanged();
+    // The next enabled button from `from` in direction `step`, or `from` when there is none.
+    int NextEnabled(int from, int step) const;
+    int KeyboardButton() const;
+    void SetKeyboardButton(int index);
 
     void SetHot(int index);
     void PressArrow(int index);
@@ -86,6 +109,8 @@ class CCJToolBar : public wxControl, public CBandChild {
     void OnLeftUp(wxMouseEvent& event);
     void OnMotion(wxMouseEvent& event);
     void OnLeave(wxMouseEvent& event);
+    void OnKey(wxKeyEvent& event);
+    void OnFocus(wxFocusEvent& event);
 
     std::vector<Slot> m_slots;
     std::vector<wxBitmap> m_images;
@@ -99,4 +124,7 @@ class CCJToolBar : public wxControl, public CBandChild {
     wxBitmap m_band;
     int m_hot = -1;
     Hit m_pressed;
+    int m_keyboardButton = -1;
+    wxWeakRef<wxWindow> m_previousFocus;
+    std::unique_ptr<CToolBarAccessible> m_accessible;
 };

@@ -20,9 +20,10 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/FileWrite.h"
+#include "platform/FileOps.h"
 #include "platform/ProfileStoreText.h"
 #include "platform/UniqueFd.h"
+#include "platform/UrlText.h"
 #include "platform/Utf8.h"
 #include "platform/XdgDirs.h"
 
@@ -53,32 +54,17 @@ struct FileBytes {
 };
 
 FileBytes ReadSmallRegularFile(const std::string& path) {
-    // Non-blocking, so that a FIFO put in the file's place cannot stall the start.
-    const UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (!fd) {
-        return {errno == ENOENT ? FileState::Missing : FileState::Unreadable, {}};
-    }
-    struct stat info {};
-    if (fstat(fd.Get(), &info) != 0) {
-        return {FileState::Unreadable, {}};
-    }
-    if (!S_ISREG(info.st_mode)) {
-        return {FileState::NotAFile, {}};
-    }
-    FileBytes file{FileState::Sound, {}};
-    char chunk[16384];
-    while (file.bytes.size() <= kMaxFileBytes) {
-        const ssize_t got = read(fd.Get(), chunk, sizeof chunk);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            return {FileState::Unreadable, {}};
-        }
-        if (got == 0) {
-            return file;
-        }
-        file.bytes.append(chunk, static_cast<std::size_t>(got));
+    FileRead file = ReadBounded(path, {kMaxFileBytes});
+    switch (file.state) {
+        case ReadState::Read:
+            return {FileState::Sound, std::move(file.bytes)};
+        case ReadState::Missing:
+            return {FileState::Missing, {}};
+        case ReadState::NotAFile:
+            return {FileState::NotAFile, {}};
+        case ReadState::TooLarge:
+        case ReadState::Unreadable:
+            break;
     }
     return {FileState::Unreadable, {}};
 }
@@ -125,18 +111,8 @@ std::optional<wxString> KeyOf(const std::string& section, const std::string& val
     return wxString::FromUTF8(key);
 }
 
-std::string_view TrimBlanks(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
 std::optional<int> ParseInt32(std::string_view text) {
-    text = TrimBlanks(text);
+    text = TrimBlanks(text, " \t");
     std::int32_t number = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
     if (text.empty() || error != std::errc{} || end != text.data() + text.size()) {
@@ -147,53 +123,8 @@ std::optional<int> ParseInt32(std::string_view text) {
 
 // Readers see either the old file or the new one, never a part of either.
 bool ReplaceFileAtomically(const std::string& path, std::string_view bytes) {
-    const std::string dir = DirectoryOf(path);
-    if (!MakeDirs(dir, 0700)) {
-        return false;
-    }
-    std::string temp = dir + "/." + path.substr(path.rfind('/') + 1) + ".XXXXXX";
-    UniqueFd fd(mkostemp(temp.data(), O_CLOEXEC));
-    if (!fd) {
-        return false;
-    }
-    // Held until the file is renamed or the process dies: a start meanwhile sees it is not stale.
-    flock(fd.Get(), LOCK_EX);
-    const bool written = WriteAll(fd.Get(), bytes) && fsync(fd.Get()) == 0;
-    fd.Reset();
-    if (!written || rename(temp.c_str(), path.c_str()) != 0) {
-        unlink(temp.c_str());
-        return false;
-    }
-    SyncDirectory(dir);
-    return true;
-}
-
-std::string TimeStamp() {
-    const std::time_t now = std::time(nullptr);
-    std::tm parts{};
-    gmtime_r(&now, &parts);
-    std::array<char, 32> text{};
-    std::strftime(text.data(), text.size(), "%Y%m%d-%H%M%S", &parts);
-    return text.data();
-}
-
-// Keeps a file the program could not read as "<path>.bad-<time>" before anything takes its
-// place. A second name for it leaves no moment without a file at the path; where the file
-// system has no such names it is moved instead. An earlier one of the same second stays.
-bool SetAside(const std::string& path) {
-    const std::string base = path + ".bad-" + TimeStamp();
-    for (int copy = 0; copy < 1000; ++copy) {
-        const std::string target = copy == 0 ? base : base + "-" + std::to_string(copy);
-        if (link(path.c_str(), target.c_str()) == 0 ||
-            (errno != EEXIST &&
-             renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)) {
-            return true;
-        }
-        if (errno != EEXIST) {
-            return errno == ENOENT;
-        }
-    }
-    return false;
+    return MakeDirs(DirectoryOf(path), 0700) &&
+           WriteFileAtomically(path, bytes, 0600) == WriteResult::Written;
 }
 
 // ".Tabrino.conf.XXXXXX" as the writer names its temporary file, and nothing else.
@@ -319,7 +250,9 @@ bool ProfileStore::Flush() {
     // What could not be read is the user's still: kept aside, never written over.
     const bool unread =
         current.state == FileState::Damaged || current.state == FileState::Unreadable;
-    if (!bytes || (unread && !SetAside(path_)) || !ReplaceFileAtomically(path_, *bytes)) {
+    // A second name for it leaves no moment without a file at the path.
+    if (!bytes || (unread && !SetAside(path_, "bad", std::time(nullptr), Aside::SecondName)) ||
+        !ReplaceFileAtomically(path_, *bytes)) {
         return false;
     }
     config_ = std::move(current.config);

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/UrlText.h"
 #include "platform/Utf8.h"
 
 namespace platform {
@@ -15,19 +16,8 @@ namespace {
 
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-std::string_view TrimBlanks(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && IsBlank(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
+// What the reader skips around a line's text.
+constexpr std::string_view kBlanks = " \t";
 
 bool IsPrintableUtf8(std::string_view line) {
     for (const char c : line) {
@@ -59,7 +49,7 @@ std::size_t ScanName(std::string_view line, std::size_t from, std::string_view s
 // A name as the parser reads it: blanks trimmed first, then the backslashes taken away, a
 // lone one at the end with nothing after it.
 std::string Unescaped(std::string_view raw) {
-    raw = TrimBlanks(raw);
+    raw = TrimBlanks(raw, kBlanks);
     std::string name;
     for (std::size_t at = 0; at < raw.size(); ++at) {
         if (raw[at] == '\\' && ++at == raw.size()) {
@@ -87,7 +77,7 @@ std::optional<std::string_view> GroupName(std::string_view text) {
         IsEmptyName(text.substr(1, close - 1))) {
         return std::nullopt;
     }
-    const std::string_view rest = TrimBlanks(text.substr(close + 1));
+    const std::string_view rest = TrimBlanks(text.substr(close + 1), kBlanks);
     if (!rest.empty() && rest.front() != ';' && rest.front() != '#') {
         return std::nullopt;
     }
@@ -100,7 +90,7 @@ std::optional<std::string_view> EntryName(std::string_view text) {
     if (nameEnd == std::string_view::npos || IsEmptyName(text.substr(0, nameEnd))) {
         return std::nullopt;
     }
-    const std::string_view rest = TrimBlanks(text.substr(nameEnd));
+    const std::string_view rest = TrimBlanks(text.substr(nameEnd), kBlanks);
     if (rest.empty() || rest.front() != '=') {
         return std::nullopt;
     }
@@ -162,11 +152,11 @@ class Normalizer {
 
     void Add(std::string_view line) {
         // A byte-order mark is taken off the start of the file only; one later is no name.
-        if (!IsPrintableUtf8(line) || TrimBlanks(line).starts_with(kUtf8Bom)) {
+        if (!IsPrintableUtf8(line) || TrimBlanks(line, kBlanks).starts_with(kUtf8Bom)) {
             damaged_ = true;
             return;
         }
-        const std::string_view text = TrimBlanks(line);
+        const std::string_view text = TrimBlanks(line, kBlanks);
         if (text.empty() || text.front() == ';' || text.front() == '#') {
             current_->AddLine(line);
         } else if (text.front() == '[') {

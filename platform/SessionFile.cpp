@@ -14,7 +14,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "platform/FileWrite.h"
+#include "platform/FileOps.h"
 #include "platform/UniqueFd.h"
 #include "platform/Utf8.h"
 #include "platform/XdgDirs.h"
@@ -203,7 +203,8 @@ std::optional<std::string> Base64Decode(std::string_view text) {
 // A canonical decimal: no sign, no leading zero, within the type.
 template <typename Number>
 std::optional<Number> ParseNumber(std::string_view text) {
-    if (text.empty() || (text.size() > 1 && text.front() == '0')) {
+    // Digits only, as the encoder writes them: "-0" would read as 0 and encode otherwise.
+    if (text.empty() || text.front() == '-' || (text.size() > 1 && text.front() == '0')) {
         return std::nullopt;
     }
     Number value{};
@@ -276,51 +277,12 @@ bool TakeLine(std::string_view& text, std::string_view& line) {
     return true;
 }
 
-std::optional<std::string> ReadBounded(const std::string& path) {
-    // No symbolic links, and non-blocking so that a FIFO in the file's place cannot stall.
-    const UniqueFd fd(
-        open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK));
-    struct stat info {};
-    if (!fd || fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        return std::nullopt;
-    }
-    std::string bytes;
-    std::array<char, 65536> chunk{};
-    while (bytes.size() <= kMaxSessionFileBytes) {
-        const ssize_t got = read(fd.Get(), chunk.data(), chunk.size());
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            return std::nullopt;
-        }
-        if (got == 0) {
-            return bytes;
-        }
-        bytes.append(chunk.data(), static_cast<std::size_t>(got));
-    }
-    return std::nullopt;
-}
-
 std::string NameOf(const std::string& path) {
     return path.substr(path.rfind('/') + 1);
 }
 
 std::string TempPrefix(const std::string& path) {
     return "." + NameOf(path) + ".";
-}
-
-bool Exists(const std::string& path) {
-    struct stat info {};
-    return lstat(path.c_str(), &info) == 0;
-}
-
-std::string UtcStamp(std::time_t now) {
-    std::tm parts{};
-    gmtime_r(&now, &parts);
-    std::array<char, 32> text{};
-    std::strftime(text.data(), text.size(), "%Y%m%d-%H%M%S", &parts);
-    return text.data();
 }
 
 std::uint64_t RandomBits() {
@@ -594,45 +556,19 @@ bool IsSessionFileName(std::string_view name) {
 }
 
 bool WriteSessionFile(const std::string& path, const Session& session) {
-    const std::string dir = DirectoryOf(path);
-    if (!MakeDirs(dir, 0700)) {
-        return false;
-    }
-    std::string temp = dir + "/" + TempPrefix(path) + "XXXXXX";
-    UniqueFd fd(mkostemp(temp.data(), O_CLOEXEC));
-    if (!fd) {
-        return false;
-    }
-    const bool written = fchmod(fd.Get(), 0600) == 0 &&
-                         WriteAll(fd.Get(), EncodeSession(session)) && fsync(fd.Get()) == 0;
-    fd.Reset();
-    // rename replaces a symbolic link at the path itself, never what it points to.
-    if (!written || rename(temp.c_str(), path.c_str()) != 0) {
-        unlink(temp.c_str());
-        return false;
-    }
-    if (const UniqueFd dirFd(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); dirFd) {
-        fsync(dirFd.Get());
-    }
-    return true;
+    // Replace::Anything renames over a symbolic link at the path, never what it points to.
+    return MakeDirs(DirectoryOf(path), 0700) &&
+           WriteFileAtomically(path, EncodeSession(session), 0600) == WriteResult::Written;
 }
 
 std::optional<Session> ReadSessionFile(const std::string& path) {
-    const auto bytes = ReadBounded(path);
-    auto session = bytes ? DecodeSession(*bytes) : std::nullopt;
-    if (!session && Exists(path)) {
-        SetAside(path, std::time(nullptr));
+    // No symbolic links; a FIFO in the file's place cannot stall the read.
+    const FileRead file = ReadBounded(path, {.bytes = kMaxSessionFileBytes, .followLinks = false});
+    auto session = file.state == ReadState::Read ? DecodeSession(file.bytes) : std::nullopt;
+    if (!session && NameIsTaken(path)) {
+        SetAside(path, "bad", std::time(nullptr));
     }
     return session;
-}
-
-bool SetAside(const std::string& path, std::time_t now) {
-    const std::string base = path + ".bad-" + UtcStamp(now);
-    std::string target = base;
-    for (int copy = 1; Exists(target); ++copy) {
-        target = base + "-" + std::to_string(copy);
-    }
-    return rename(path.c_str(), target.c_str()) == 0;
 }
 
 void RemoveSessionFile(const std::string& path) {

@@ -85,11 +85,10 @@ bool IsSessionFileName(std::string_view name);
 // directory made 0700 when missing. A symbolic link in the file's place is replaced, never
 // followed.
 bool WriteSessionFile(const std::string& path, const Session& session);
-// The file's session. A file that cannot be read or decoded is set aside (see SetAside) and
-// gives nothing, as does a file that is gone.
+// The file's session. A file that cannot be read or decoded is renamed to
+// "<path>.bad-<UTC time>" (see SetAside in FileOps.h), kept to look at but never read again,
+// and gives nothing, as does a file that is gone.
 std::optional<Session> ReadSessionFile(const std::string& path);
-// Renames the file to "<path>.bad-<UTC time>" so it is kept to look at but never read again.
-bool SetAside(const std::string& path, std::time_t now);
 // Removes the file and what a write of it cut short left behind.
 void RemoveSessionFile(const std::string& path);
 

@@ -15,6 +15,9 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/FileOps.h"
+#include "platform/UrlText.h"
+#include "platform/Utf8.h"
 #include "platform/XdgDirs.h"
 
 namespace platform {
@@ -175,70 +178,23 @@ class Transaction {
     bool committed_ = false;
 };
 
-std::string LowerAscii(std::string_view text) {
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) {
-        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    });
-    return lower;
-}
-
 std::string_view TrimSpaces(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
-
-// "http" in "http://...", "mailto" in "mailto:..."; empty when the text starts otherwise.
-std::string_view SchemeName(std::string_view text) {
-    const auto isAlpha = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
-    const auto isSchemeChar = [&](char c) {
-        return isAlpha(c) || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
-    };
-    const auto colon = text.find(':');
-    if (colon == std::string_view::npos || colon == 0 || !isAlpha(text.front())) {
-        return {};
-    }
-    const auto name = text.substr(0, colon);
-    return std::all_of(name.begin(), name.end(), isSchemeChar) ? name : std::string_view{};
+    return TrimBlanks(text, " \t\r\n");
 }
 
 // The text with its host, everything before the first '/', '?' or '#', in lower case.
 std::string HostLowered(std::string_view text) {
     const auto hostEnd = std::min(text.find_first_of("/?#"), text.size());
-    return LowerAscii(text.substr(0, hostEnd)) + std::string(text.substr(hostEnd));
+    return AsciiLower(text.substr(0, hostEnd)) + std::string(text.substr(hostEnd));
 }
 
 // UTF-8 without overlong forms, surrogates, control characters or DEL.
 bool IsCleanUtf8(std::string_view text) {
-    for (std::size_t at = 0; at < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[at]);
-        if (lead < 0x80) {
-            if (lead < 0x20 || lead == 0x7F) {
-                return false;
-            }
-            ++at;
-            continue;
-        }
-        const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
-        if (length == 0 || lead > 0xF4 || at + length > text.size()) {
-            return false;
-        }
-        for (std::size_t next = 1; next < length; ++next) {
-            if ((static_cast<unsigned char>(text[at + next]) & 0xC0) != 0x80) {
-                return false;
-            }
-        }
-        const auto second = static_cast<unsigned char>(text[at + 1]);
-        if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second >= 0xA0) ||
-            (lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second >= 0x90)) {
-            return false;
-        }
-        at += length;
-    }
-    return true;
+    const auto isControl = [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7F;
+    };
+    return IsValidUtf8(text) && std::none_of(text.begin(), text.end(), isControl);
 }
 
 // At most kMaxTitleBytes, cut on a character boundary; empty when it is not clean text.
@@ -246,12 +202,7 @@ std::string StorableTitle(std::string_view title) {
     if (!IsCleanUtf8(title)) {
         return {};
     }
-    std::size_t end = std::min(title.size(), kMaxTitleBytes);
-    while (end < title.size() && end > 0 &&
-           (static_cast<unsigned char>(title[end]) & 0xC0) == 0x80) {
-        --end;
-    }
-    return std::string(title.substr(0, end));
+    return std::string(Utf8Prefix(title, kMaxTitleBytes));
 }
 
 struct MatchKey {
@@ -263,9 +214,9 @@ struct MatchKey {
 MatchKey KeyOf(std::string_view url) {
     MatchKey key;
     std::string_view rest = url;
-    if (const auto name = SchemeName(url);
+    if (const auto name = SchemeOf(url);
         !name.empty() && url.substr(name.size() + 1).starts_with("//")) {
-        key.scheme = LowerAscii(name) + "://";
+        key.scheme = AsciiLower(name) + "://";
         rest = url.substr(name.size() + 3);
     }
     key.bare = HostLowered(rest);
@@ -285,13 +236,13 @@ struct TypedKey {
 
 TypedKey TypedKeyOf(std::string_view typed) {
     TypedKey key{HostLowered(typed), {}, {}};
-    if (const auto name = SchemeName(typed); !name.empty()) {
+    if (const auto name = SchemeOf(typed); !name.empty()) {
         const auto after = typed.substr(name.size() + 1);
         if (after.starts_with("//")) {
-            key.scheme = LowerAscii(name) + "://";
+            key.scheme = AsciiLower(name) + "://";
             key.afterScheme = HostLowered(after.substr(2));
         } else if (std::string_view("//").starts_with(after)) {
-            key.scheme = LowerAscii(name) + "://";
+            key.scheme = AsciiLower(name) + "://";
         }
     }
     return key;
@@ -302,41 +253,24 @@ std::string UpperBound(const std::string& prefix) {
     return prefix + '\xFF';
 }
 
-std::string TimeStamp(std::int64_t seconds) {
-    const std::time_t time = seconds;
-    std::tm parts{};
-    gmtime_r(&time, &parts);
-    std::array<char, 32> text{};
-    std::strftime(text.data(), text.size(), "%Y%m%d-%H%M%S", &parts);
-    return text.data();
-}
-
-bool Exists(const std::string& path) {
-    struct stat info {};
-    return lstat(path.c_str(), &info) == 0;
-}
-
-// A file that belongs to a damaged database goes with it, or away when it cannot.
+// A file that belongs to a damaged database goes with it (to `to`), or away when it cannot.
 void MoveAlong(const std::string& from, const std::string& to) {
-    if (std::rename(from.c_str(), to.c_str()) != 0 && errno != ENOENT) {
+    if (to.empty() || (std::rename(from.c_str(), to.c_str()) != 0 && errno != ENOENT)) {
         std::remove(from.c_str());
     }
 }
 
 // Renames the database to "<path>.corrupt-<time>", with its log, so that a fresh one can be
 // made in its place and the damaged one is still there to look at.
-bool SetAside(const std::string& path, std::int64_t now) {
-    const std::string base = path + ".corrupt-" + TimeStamp(now);
-    std::string target = base;
-    for (int copy = 1; Exists(target); ++copy) {
-        target = base + "-" + std::to_string(copy);
-    }
-    if (std::rename(path.c_str(), target.c_str()) != 0 && errno != ENOENT) {
+bool SetAsideDatabase(const std::string& path, std::int64_t now) {
+    const std::optional<std::string> target = SetAside(path, "corrupt", now);
+    if (!target) {
         return false;
     }
     // A fresh database must not replay the damaged one's log.
-    MoveAlong(path + "-wal", target + "-wal");
-    MoveAlong(path + "-journal", target + "-journal");
+    for (const char* log : {"-wal", "-journal"}) {
+        MoveAlong(path + log, target->empty() ? std::string() : *target + log);
+    }
     std::remove((path + "-shm").c_str());
     return true;
 }
@@ -476,7 +410,7 @@ UrlHistory::Connection UrlHistory::Connect(const std::string& path, std::int64_t
             return nullptr;
         }
         CloseAsItIs(db);
-        if (health == Health::Unusable || !SetAside(path, now)) {
+        if (health == Health::Unusable || !SetAsideDatabase(path, now)) {
             return nullptr;
         }
     }
@@ -495,7 +429,7 @@ bool UrlHistory::Storable(const std::string& url) {
     // Pages of the program itself and pages that exist only while they are shown.
     static constexpr std::array<std::string_view, 5> kNotKept = {"about", "blob", "data",
                                                                  "javascript", "tabrino"};
-    const auto scheme = LowerAscii(SchemeName(trimmed));
+    const auto scheme = AsciiLower(SchemeOf(trimmed));
     return std::find(kNotKept.begin(), kNotKept.end(), scheme) == kNotKept.end();
 }
 
@@ -714,7 +648,7 @@ void UrlHistory::RecoverFrom(int result, std::int64_t now) {
         return;
     }
     CloseAsItIs(db_);
-    if (SetAside(path_, now)) {
+    if (SetAsideDatabase(path_, now)) {
         Reconnect(now);
     }
     rows_ = db_ ? CountRows(db_.get()) : 0;

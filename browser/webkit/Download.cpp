@@ -1,6 +1,5 @@
 #include "browser/webkit/Download.h"
 
-#include <sys/stat.h>
 #include <sys/statvfs.h>
 
 #include <memory>
@@ -9,6 +8,7 @@
 #include "browser/DownloadName.h"
 #include "browser/webkit/EngineView.h"
 #include "platform/DiagLog.h"
+#include "platform/FileOps.h"
 #include "platform/ProfileStore.h"
 #include "platform/SaveFolder.h"
 
@@ -58,11 +58,6 @@ bool ArrivedShort(WebKitDownload* download) {
         headers != nullptr ? soup_message_headers_get_one(headers, "Content-Encoding") : nullptr;
     const bool plain = encoding == nullptr || g_ascii_strcasecmp(encoding, "identity") == 0;
     return plain && announced > 0 && webkit_download_get_received_data_length(download) < announced;
-}
-
-bool Exists(const std::string& path) {
-    struct stat info {};
-    return lstat(path.c_str(), &info) == 0;
 }
 
 // Whether the folder's file system lacks the room for the whole file; the engine may already
@@ -169,7 +164,7 @@ void Download::Destine(const std::optional<std::string>& chosen) {
     name = base;
     // A file there already is replaced only because the user said so in the dialog, and
     // only by our own rename once the data are complete.
-    target = Exists(*chosen)
+    target = platform::NameIsTaken(*chosen)
                  ? DownloadTarget::ClaimReplacing(dir, base, {kEngineIntermediateSuffix})
                  : DownloadTarget::Claim(dir, base, {kEngineIntermediateSuffix});
     g_autofree gchar* uri =

@@ -359,7 +359,7 @@ gboolean EngineView::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decisi
 void EngineView::ShowRestrictedPort(const std::string& url) {
     g_autoptr(GError) refused = g_error_new_literal(
         WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_CANNOT_USE_RESTRICTED_PORT, "");
-    ShowOwnPage(LoadFailedPage(url, LoadFailureReason(refused)), url);
+    ShowOwnPage(LoadFailedPage(url, DescribeLoadFailure(refused)), url);
 }
 
 bool EngineView::OpenInBackground(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
@@ -471,7 +471,7 @@ gboolean EngineView::OnLoadFailed(WebKitWebView*, WebKitLoadEvent loadEvent, gch
     // After commit the document already shows what arrived: keep it.
     if (loadEvent != WEBKIT_LOAD_COMMITTED) {
         self->ShowOwnPage(
-            LoadFailedPage(uri, LoadFailureReason(error),
+            LoadFailedPage(uri, DescribeLoadFailure(error),
                            error != nullptr && error->message != nullptr ? error->message : ""),
             uri);
     }

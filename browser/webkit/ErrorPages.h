@@ -26,11 +26,16 @@ enum TlsProblem : unsigned {
 // One sentence per problem, in bit order; a generic sentence when no bit is known.
 std::vector<std::string> TlsProblemTexts(unsigned problems);
 
-// Why a load failed, in words a user can act on; never the engine's own English text.
-std::string LoadFailureReason(const GError* error);
+// Why a load failed and what the user can do about it, in Chinese; never the engine's own
+// English text.
+struct LoadFailure {
+    std::string reason;
+    std::string advice;
+};
+LoadFailure DescribeLoadFailure(const GError* error);
 
 // The detail, when there is one, is the engine's own text, shown apart below the reason.
-std::string LoadFailedPage(const std::string& url, const std::string& reason,
+std::string LoadFailedPage(const std::string& url, const LoadFailure& failure,
                            const std::string& detail = {});
 // Offers no way on to the site: a bad certificate is never accepted.
 std::string InsecureConnectionPage(const std::string& url, unsigned problems);

@@ -1,6 +1,7 @@
 """The page shown in place of one the network did not deliver, on the real engine: its reason
 in Chinese, the engine's own words only as a detail, read off the page through the clipboard."""
 
+import os
 import socket
 import subprocess
 import threading
@@ -31,6 +32,12 @@ class ClosingServer:
         self.sock.close()
 
 
+def closed_port():
+    """A loopback port nobody listens on."""
+    with socket.create_server(("127.0.0.1", 0)) as sock:
+        return sock.getsockname()[1]
+
+
 LOAD_FAILED_TITLE = "无法显示此网页"
 RESTRICTED_PORT = "为安全起见，不允许访问此端口。"
 
@@ -38,11 +45,12 @@ RESTRICTED_PORT = "为安全起见，不允许访问此端口。"
 @commands.drives_the_window("read_clipboard", "clipboard", "copy_until")
 class ErrorPagesTest(harness.E2ETestCase):
 
-    def page_lines(self, wanted):
-        """The text of the page shown, through select-all and copy, once it holds wanted."""
+    def page_lines(self, *wanted):
+        """The text of the page shown, once it holds every wanted text, through select-all
+        and copy: the clipboard may still hold the page before."""
         self.click_at(commands.centre(self.page_area()))
         text = self.copy_until(lambda: self.keys("ctrl+a", "ctrl+c"),
-                               lambda t: wanted in t, "the error page's text")
+                               lambda t: all(w in t for w in wanted), "the error page's text")
         return [line for line in text.splitlines() if line]
 
     def test_an_address_on_a_port_the_engine_refuses_is_told_at_that_address(self):
@@ -69,7 +77,7 @@ class ErrorPagesTest(harness.E2ETestCase):
                 program.log.wait("address-box", text=url, after=asked)
                 self.x.wait_for_window_name(lambda name: name.startswith(LOAD_FAILED_TITLE),
                                             watch=program.check_running)
-                lines = self.page_lines(RESTRICTED_PORT)
+                lines = self.page_lines(url, RESTRICTED_PORT)
                 self.x.screenshot(f"restricted-port-{index}")
                 self.assertEqual(lines[lines.index(url) + 1], RESTRICTED_PORT, lines)
                 # Where the page stands, not the engine's empty document.
@@ -109,3 +117,31 @@ class ErrorPagesTest(harness.E2ETestCase):
         # The engine's English words are there, but only in the detail line.
         self.assertTrue(detail[len("详细信息："):].isascii(), detail)
         self.assertFalse(any(line.isascii() and line != url for line in lines), lines)
+
+    def test_an_unknown_host_a_refused_connection_and_a_missing_file_are_explained(self):
+        # A name with a label longer than any name may have: the resolver refuses it without
+        # asking anyone.
+        unknown = "http://" + "a" * 64 + ".invalid/"
+        missing = "file://" + os.path.join(self.tmp, "no-such-page.html")
+        cases = [
+            (unknown, "找不到服务器。", "请检查地址中的网站名称是否拼写正确"),
+            (f"http://127.0.0.1:{closed_port()}/", "服务器拒绝了连接。", "请稍后刷新此网页"),
+            (missing, "找不到该文件。", "请检查文件的位置和名称是否正确"),
+        ]
+        program = self.open_on("/a.html")
+        for index, (url, reason, advice) in enumerate(cases):
+            with self.subTest(url=url):
+                asked = program.log.find("before-navigate")[-1]
+                self.keys("ctrl+l")
+                self.type_text(url)
+                self.keys("Return")
+                page = program.log.wait("before-navigate", url=url, after=asked)["page"]
+                program.log.wait("title-change", page=page, title=LOAD_FAILED_TITLE, after=asked)
+                program.log.wait("document-complete", page=page, url=url, after=asked)
+                lines = self.page_lines(url, reason)
+                self.x.screenshot(f"explained-{index}")
+                at = lines.index(url)
+                self.assertEqual(lines[at + 1], reason, lines)
+                self.assertIn(advice, lines[at + 2], lines)
+                # The engine's English words come only after the Chinese, as the detail.
+                self.assertFalse(any(line.isascii() and line != url for line in lines), lines)

@@ -4,6 +4,8 @@ shortcuts through the 收藏 menu, all driven with real keys and clicks."""
 
 import os
 import re
+import subprocess
+import urllib.parse
 
 import harness
 
@@ -213,3 +215,104 @@ class FavoritesTest(harness.E2ETestCase):
         pane = self.pane_window(again)
         harness.wait_for(lambda: self.x.window_geometry(pane) == moved,
                          what=f"the pane back at {moved}")
+
+    def write_named(self, name, data):
+        """A file whose name is given as bytes, in whatever encoding another system wrote."""
+        path = os.path.join(os.fsencode(self.folder), name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as file:
+            file.write(data)
+
+    def menu_level(self, program, after, *keys):
+        """Presses the keys and returns the labels of the menu level they open."""
+        if keys and keys[0] == "arrow":
+            self.press_favourites_arrow()
+            keys = keys[1:]
+        if keys:
+            self.keys(*keys)
+        return program.log.wait("favorites-menu", after=after)["labels"].split("\n")
+
+    def test_names_in_the_drop_down_show_as_they_are_written(self):
+        self.write_named("名字GBK.url".encode("gbk"), shortcut(self.server.url("/gbk.html")))
+        self.write_named("文件夹/里面.url".encode("gbk"), shortcut(self.server.url("/a.html")))
+        for name in ("北京", "中国", "A&B", "&&x", "\u202egpj.exe", "长" * 80):
+            self.write(name + ".url", shortcut(self.server.url("/b.html")))
+        # A link to nowhere is listed too, and opens nothing.
+        os.symlink("nowhere", os.path.join(self.folder, "失效.url"))
+        program = self.open_on("/blank.html")
+        self.assertEqual(
+            self.menu_level(program, None, "arrow"),
+            ["文件夹", "&&x", "A&B", "gpj.exe", "北京", "长" * 30 + "…" + "长" * 29,
+             "名字GBK", "失效", "中国"])
+        self.x.screenshot("favourites-menu-names")
+        mark = program.log.find("before-navigate")[-1]
+        self.keys(*["Down"] * 7, "Return")
+        self.wait_loaded(program, "/gbk.html", after=mark)
+
+    def test_a_long_address_is_cut_between_characters(self):
+        start = self.server.url("/b.html?q=中文")
+        padding = "x" * (2046 - len(start.encode()))
+        # 2046 bytes, then a character of three bytes across the cut at 2047.
+        self.write("长地址.url", shortcut(start + padding + "中文"))
+        program = self.open_on("/a.html")
+        self.press_favourites_arrow()
+        self.keys("Down", "Return")
+        # Fails on a timeout when the page asked for is any other.
+        self.server.wait_for_request("/b.html?q=" + urllib.parse.quote("中文") + padding)
+
+    def test_the_pane_opens_a_shortcut_fifty_folders_down(self):
+        # Each name is 90 bytes: the path of the deepest folder is longer than the kernel takes.
+        name = "深" * 30
+        fd = os.open(self.folder, os.O_RDONLY | os.O_DIRECTORY)
+        try:
+            for _ in range(50):
+                os.mkdir(name, dir_fd=fd)
+                inner = os.open(name, os.O_RDONLY | os.O_DIRECTORY, dir_fd=fd)
+                os.close(fd)
+                fd = inner
+            shortcut_fd = os.open("底.url", os.O_WRONLY | os.O_CREAT, 0o644, dir_fd=fd)
+            os.write(shortcut_fd, shortcut(self.server.url("/b.html")))
+            os.close(shortcut_fd)
+        finally:
+            os.close(fd)
+        self.assertGreater(len(os.fsencode(self.folder)) + 50 * (len(name.encode()) + 1), 4096)
+        program = self.open_on("/a.html")
+        self.press_favourites_body()
+        pane = self.pane_window(program)
+        mark = program.log.find("before-navigate")[-1]
+        # Selecting a folder unfolds it, so each step down is the next folder, then the shortcut.
+        self.click_row(pane, 0)
+        self.keys(*["Down"] * 50)
+        self.wait_loaded(program, "/b.html", after=mark)
+        self.x.screenshot("favourites-pane-deep")
+
+    def row_pixels(self, pane, row):
+        """The pixels of a row of the pane's tree as the window shows them, less its edges."""
+        _, _, width, _ = self.x.window_geometry(pane)
+        done = subprocess.run(
+            ["import", "-window", str(pane), "-crop",
+             f"{width - 4}x{ROW_HEIGHT - 6}+2+{4 + ROW_HEIGHT * row}", "+repage", "rgb:-"],
+            env=self.x.env, capture_output=True, timeout=harness.DEFAULT_TIMEOUT, check=True)
+        return done.stdout
+
+    def test_the_pane_shows_the_item_under_the_pointer(self):
+        self.write("Alpha.url", shortcut(self.server.url("/a.html")))
+        self.write("Beta.url", shortcut(self.server.url("/b.html")))
+        program = self.open_on("/a.html")
+        self.press_favourites_body()
+        pane = self.pane_window(program)
+        self.focus(pane)
+        _, _, _, height = self.x.window_geometry(pane)
+        self.x.run(["xdotool", "mousemove", "--window", str(pane), "40", str(height - 10)])
+        plain = [self.row_pixels(pane, row) for row in (0, 1)]
+        self.x.run(["xdotool", "mousemove", "--window", str(pane), "40", str(12 + ROW_HEIGHT)])
+        harness.wait_for(lambda: self.row_pixels(pane, 1) != plain[1],
+                         what="the row under the pointer to show it")
+        self.x.screenshot("favourites-pane-hover")
+        self.assertEqual(self.row_pixels(pane, 0), plain[0], "only the row under the pointer")
+        self.x.run(["xdotool", "mousemove", "--window", str(pane), "40", "12"])
+        harness.wait_for(lambda: self.row_pixels(pane, 1) == plain[1] and
+                         self.row_pixels(pane, 0) != plain[0],
+                         what="the highlight to follow the pointer")
+        self.assertEqual(program.log.find("before-navigate", url=self.server.url("/b.html")), [],
+                         "hovering opens nothing")

@@ -6,6 +6,7 @@ import html.parser
 import json
 import os
 import sqlite3
+import stat
 
 import harness
 
@@ -216,6 +217,8 @@ class ImportTest(harness.E2ETestCase):
         self.keys("Return")
         self.close_message(program, "导出收藏")
 
+        # The export is a personal file, as the favourites and the settings are.
+        self.assertEqual(stat.S_IMODE(os.stat(exported).st_mode), 0o600)
         with open(exported, encoding="utf-8") as file:
             text = file.read()
         self.assertTrue(text.startswith("<!DOCTYPE NETSCAPE-Bookmark-file-1>"))
@@ -237,3 +240,68 @@ class ImportTest(harness.E2ETestCase):
         self.close_message(program, "导入收藏")
         self.assertEqual(self.written_tree("从 export.html 导入"),
                          {"Alpha.url", "新闻/", "新闻/本地 (1).url", "新闻/B & C.url"})
+
+    def test_imported_titles_keep_what_a_person_reads(self):
+        titles = ["FF: Page Two", '第三页 "quoted" & <amp>', "AC/DC"]
+        chromium = os.path.join(self.x.env["XDG_CONFIG_HOME"], "chromium", "Default")
+        with open(os.path.join(chromium, "Bookmarks"), "w", encoding="utf-8") as marks:
+            json.dump({"roots": {
+                "bookmark_bar": {"type": "folder", "name": "Bar", "children": [
+                    {"type": "url", "name": title, "url": self.server.url(page)}
+                    for title, page in zip(titles, ("/b.html", "/a.html", "/frames.html"))]},
+                "other": {"type": "folder", "name": "Other", "children": []},
+                "synced": {"type": "folder", "name": "Mobile", "children": []}},
+                "version": 1}, marks, ensure_ascii=False)
+        program = self.open_program()
+        self.open_dialog(program)
+        self.keys("Down", "alt+n")
+        self.close_message(program, "导入收藏")
+        self.assertEqual(self.written_tree("从 Chromium 导入"),
+                         {"书签栏/", "书签栏/FF: Page Two.url", '书签栏/第三页 "quoted" & <amp>.url',
+                          "书签栏/AC／DC.url", "其他书签/", "移动设备书签/"})
+
+        # 从 Chromium 导入 ▸ 书签栏 ▸ (AC／DC, FF: Page Two, 第三页 ...)
+        self.activate(self.window)
+        x, y, w, h = (int(v) for v in self.layout["arrows"]["32779"].split(","))
+        self.x.run(["xdotool", "mousemove", str(x + w // 2), str(y + h // 2), "click", "1"])
+        opened = program.log.wait("favorites-menu")
+        self.keys("Down", "Right")
+        opened = program.log.wait("favorites-menu", after=opened)
+        self.keys("Right")
+        shown = program.log.wait("favorites-menu", after=opened)["labels"].split("\n")
+        self.assertEqual(shown, ["AC／DC", "FF: Page Two", '第三页 "quoted" & <amp>'])
+        self.x.screenshot("imported-names")
+        mark = program.log.find("before-navigate")[-1]
+        self.keys("Down", "Return")
+        program.log.wait("document-complete", url=self.server.url("/b.html"), after=mark)
+    def test_an_export_to_a_link_the_user_chose_writes_where_it_leads(self):
+        with open(os.path.join(self.folder, "Alpha.url"), "w", encoding="utf-8") as file:
+            file.write(f"[InternetShortcut]\r\nURL={self.server.url('/a.html')}\r\n")
+        synced = os.path.join(self.tmp, "同步", "bookmarks.html")
+        os.makedirs(os.path.dirname(synced))
+        with open(synced, "w", encoding="utf-8") as file:
+            file.write("an earlier export")
+        chosen = os.path.join(self.tmp, "bookmarks.html")
+        os.symlink(synced, chosen)
+        program = self.open_program()
+        self.open_dialog(program)
+        self.keys("alt+e", "alt+n")
+        chooser = self.named_window("把收藏夹导出到书签文件", program)
+        self.activate(chooser)
+        self.keys("ctrl+a")
+        self.type_text(chosen)
+        shown = set(self.visible(program))
+        self.keys("Return")
+        # The chooser asks whether to replace the file the name stands for: 替换(R).
+        question = harness.wait_for(lambda: set(self.visible(program)) - shown,
+                                    what="the question whether to replace the file").pop()
+        self.activate(question)
+        self.x.screenshot("export-replace-question")
+        self.keys("alt+r")
+        self.close_message(program, "导出收藏")
+
+        self.assertEqual(os.readlink(chosen), synced)
+        self.assertEqual(stat.S_IMODE(os.stat(synced).st_mode), 0o600)
+        with open(synced, encoding="utf-8") as file:
+            self.assertIn(self.server.url("/a.html"), file.read())
+        self.assertEqual(sorted(os.listdir(os.path.dirname(synced))), ["bookmarks.html"])

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
 
 #include "browser/webkit/DocumentText.h"
@@ -38,19 +39,22 @@ void PrintTo(const FailureCase& value, std::ostream* out) {
 
 class LoadFailure : public ::testing::TestWithParam<FailureCase> {};
 
-TEST_P(LoadFailure, IsToldInChineseWithTheEngineTextOnlyAsDetail) {
+TEST_P(LoadFailure, IsToldInChineseWithWhatToDoAndTheEngineTextOnlyAsDetail) {
     const char* const engineText = "Connection terminated unexpectedly";
     GError* const error = g_error_new_literal(GetParam().domain, GetParam().code, engineText);
-    const std::string reason = browser::LoadFailureReason(error);
+    const browser::LoadFailure failure = browser::DescribeLoadFailure(error);
     g_error_free(error);
-    EXPECT_EQ(reason, GetParam().reason);
+    EXPECT_EQ(failure.reason, GetParam().reason);
 
-    const auto html = browser::LoadFailedPage("http://a.example/", reason, engineText);
-    const auto reasonAt = html.find(reason);
+    const auto html = browser::LoadFailedPage("http://a.example/", failure, engineText);
+    const auto reasonAt = html.find("<p>" + failure.reason + "</p>");
+    const auto adviceAt = html.find("<p>" + failure.advice + "</p>");
     const auto detailAt = html.find(std::string("详细信息：") + engineText);
     ASSERT_NE(reasonAt, std::string::npos);
+    ASSERT_NE(adviceAt, std::string::npos) << "a sentence on what the user can do";
     ASSERT_NE(detailAt, std::string::npos);
-    EXPECT_LT(reasonAt, detailAt);
+    EXPECT_LT(reasonAt, adviceAt);
+    EXPECT_LT(adviceAt, detailAt);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -58,16 +62,32 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FailureCase{"Refused", G_IO_ERROR, G_IO_ERROR_CONNECTION_REFUSED, "服务器拒绝了连接。"},
         FailureCase{"Terminated", G_IO_ERROR, G_IO_ERROR_PARTIAL_INPUT, "连接意外中断。"},
-        FailureCase{"Closed", G_IO_ERROR, G_IO_ERROR_CONNECTION_CLOSED, "连接意外中断。"},
-        FailureCase{"Reset", G_IO_ERROR, G_IO_ERROR_BROKEN_PIPE, "连接意外中断。"},
+        FailureCase{"ClosedOrReset", G_IO_ERROR, G_IO_ERROR_CONNECTION_CLOSED, "连接意外中断。"},
         FailureCase{"NoHost", G_RESOLVER_ERROR, G_RESOLVER_ERROR_NOT_FOUND, "找不到服务器。"},
         FailureCase{"NoHostYet", G_RESOLVER_ERROR, G_RESOLVER_ERROR_TEMPORARY_FAILURE,
                     "找不到服务器。"},
         FailureCase{"TimedOut", G_IO_ERROR, G_IO_ERROR_TIMED_OUT, "连接超时。"},
+        FailureCase{"NoNetwork", G_IO_ERROR, G_IO_ERROR_NETWORK_UNREACHABLE, "无法访问网络。"},
+        FailureCase{"TooManyRedirects", SOUP_SESSION_ERROR, SOUP_SESSION_ERROR_TOO_MANY_REDIRECTS,
+                    "此网页的重定向次数过多。"},
         FailureCase{"BadPort", WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_CANNOT_USE_RESTRICTED_PORT,
                     "为安全起见，不允许访问此端口。"},
+        FailureCase{"NoFile", G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "找不到该文件。"},
+        FailureCase{"NoFileForTheEngine", WEBKIT_NETWORK_ERROR,
+                    WEBKIT_NETWORK_ERROR_FILE_DOES_NOT_EXIST, "找不到该文件。"},
+        FailureCase{"NotAllowedToRead", G_IO_ERROR, G_IO_ERROR_PERMISSION_DENIED,
+                    "没有访问此文件的权限。"},
+        FailureCase{"Folder", G_IO_ERROR, G_IO_ERROR_IS_DIRECTORY, "无法读取该文件。"},
+        FailureCase{"CannotShowType", WEBKIT_POLICY_ERROR,
+                    WEBKIT_POLICY_ERROR_CANNOT_SHOW_MIME_TYPE, "无法显示此类型的内容。"},
+        FailureCase{"CannotShowAddress", WEBKIT_NETWORK_ERROR,
+                    WEBKIT_NETWORK_ERROR_UNKNOWN_PROTOCOL, "无法打开此类地址。"},
+        FailureCase{"BadCertificate", G_TLS_ERROR, G_TLS_ERROR_BAD_CERTIFICATE,
+                    "网站的证书有问题。"},
         FailureCase{"Tls", G_TLS_ERROR, G_TLS_ERROR_HANDSHAKE, "无法与服务器建立安全连接。"},
-        FailureCase{"Unknown", G_IO_ERROR, G_IO_ERROR_FAILED, "发生了错误，无法打开此网页。"}));
+        FailureCase{"OtherTls", G_TLS_ERROR, G_TLS_ERROR_EOF, "无法与服务器建立安全连接。"},
+        FailureCase{"Unknown", G_IO_ERROR, G_IO_ERROR_FAILED, "发生了错误，无法打开此网页。"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(InsecureConnectionPage, SaysWhyAndOffersNoWayOn) {
     const auto html = browser::InsecureConnectionPage(
@@ -91,8 +111,8 @@ TEST(CrashedPage, ReloadLinkGoesBackToTheDocument) {
 TEST(OwnPages, AddressesCannotInjectMarkup) {
     const std::string hostile = "http://x/\"><script>alert(1)</script>";
     for (const auto& html :
-         {browser::LoadFailedPage(hostile, "<b>"), browser::InsecureConnectionPage(hostile, 0),
-          browser::CrashedPage(hostile)}) {
+         {browser::LoadFailedPage(hostile, {"<b>", "<b>"}),
+          browser::InsecureConnectionPage(hostile, 0), browser::CrashedPage(hostile)}) {
         EXPECT_EQ(html.find("<script>"), std::string::npos);
         EXPECT_EQ(html.find("<b>"), std::string::npos);
         EXPECT_NE(html.find("&lt;script&gt;"), std::string::npos);

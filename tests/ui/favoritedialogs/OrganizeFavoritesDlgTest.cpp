@@ -59,6 +59,17 @@ TEST_F(OrganizeFavoritesDlgTest, ShowsFoldersThenShortcutsInNameOrder) {
     EXPECT_FALSE(dialog.FindWindow(Dlg::IDC_DELETE)->IsEnabled());  // the root cannot go
 }
 
+TEST_F(OrganizeFavoritesDlgTest, NamesWrittenInGbkShowAsTextInTheirPlace) {
+    folder.Write("\xC3\xFB\xD7\xD6.url", Shortcut("http://gbk.test/"));  // 名字
+    folder.Write("\xCE\xC4/in.url", Shortcut("http://in.test/"));        // 文
+    Dlg dialog(Parent(), folder.Path());
+    const CFavoriteFolderView& tree = *dialog.GetTree();
+    EXPECT_EQ(Children(tree, tree.GetRootItem()),
+              (std::vector<wxString>{wxString::FromUTF8("工作"), wxString::FromUTF8("文"), "b",
+                                     wxString::FromUTF8("名字"), wxString::FromUTF8("新浪")}));
+    ASSERT_TRUE(dialog.Select(folder / "\xC3\xFB\xD7\xD6.url"));
+}
+
 TEST_F(OrganizeFavoritesDlgTest, RenameInPlaceRenamesOnDiskAndTheMenuFollows) {
     Dlg dialog(Parent(), folder.Path());
     RunModal(dialog, [&] {

@@ -4,6 +4,7 @@
 #include <wx/frame.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
+#include <wx/settings.h>
 #include <wx/uiaction.h>
 
 #include <cstdlib>
@@ -13,6 +14,7 @@
 
 #include "favorites/FavoritePane.h"
 #include "favorites/FolderTreeCtrl.h"
+#include "favorites/TreeHotTrack.h"
 #include "platform/ProfileStore.h"
 #include "tests/support/common/WxTestEnvironment.h"
 #include "tests/ui/favorites/FavoritesFixture.h"
@@ -265,6 +267,57 @@ TEST_F(FavoritePaneTest, ShowPaneKeepsOnePaneWithItsUnfoldedFolders) {
     EXPECT_TRUE(first.empty());
     EXPECT_EQ(second, (std::vector<std::string>{"http://127.0.0.1:1/inner\r\n"}));
     setenv("HOME", home.c_str(), 1);
+}
+
+TEST_F(FavoritePaneTest, ShowFolderSelectsAndUnfoldsAFolderOfItsOwnRootOnly) {
+    folder.Make("Favorites/A/B/inner.url", favtest::Shortcut("http://127.0.0.1:1/inner"));
+    folder.Make("Elsewhere/A/B/inner.url", favtest::Shortcut("http://127.0.0.1:1/inner"));
+    Open();
+    ASSERT_TRUE(ShowAt(ToWx(CFavoritePane::kDefaultRect)));
+    CFolderTreeCtrl* const tree = pane->GetTree();
+    EXPECT_FALSE(pane->ShowFolder(folder / "Elsewhere", {"A", "B"}));
+    EXPECT_FALSE(tree->IsExpanded(Item("A")));
+    EXPECT_FALSE(pane->ShowFolder(Favorites(), {"A", "missing"}));
+    ASSERT_TRUE(pane->ShowFolder(Favorites() + "/", {"A", "B"}));
+    EXPECT_EQ(pane->SelectedPath(), Favorites() + "/A/B");
+    EXPECT_TRUE(tree->IsExpanded(tree->GetSelection()));
+    EXPECT_TRUE(opened.empty());
+}
+
+TEST_F(FavoritePaneTest, TheItemUnderThePointerShowsInTheThemesLinkColourUnderlined) {
+    folder.Make("Favorites/A/inner.url", favtest::Shortcut("http://127.0.0.1:1/inner"));
+    folder.Make("Favorites/b.url", favtest::Shortcut("http://127.0.0.1:1/b"));
+    Open();
+    ASSERT_TRUE(ShowAt(ToWx(CFavoritePane::kDefaultRect)));
+    CFolderTreeCtrl* const tree = pane->GetTree();
+    tree->Expand(Item("A"));
+    const TreeHotTrack* const hot = pane->GetHotTrack();
+    ASSERT_NE(hot, nullptr);
+    // The window manager is done with a pane it has activated, so the pointer's moves are ours;
+    // the tree has placed its items once it has been idle.
+    Activate();
+    wxTheApp->ProcessIdle();
+    const auto pointAt = [&](const wxTreeItemId& item) {
+        wxRect row;
+        tree->GetBoundingRect(item, row, true);
+        wxUIActionSimulator().MouseMove(tree->ClientToScreen(row.GetPosition() + wxPoint(4, 4)));
+        return PumpUntil([&] { return hot->HotItem() == item; });
+    };
+    const wxTreeItemId inner = ChildByText(*tree, Item("A"), "inner");
+    ASSERT_TRUE(pointAt(inner));
+    EXPECT_EQ(tree->GetItemTextColour(inner), wxSystemSettings::GetColour(wxSYS_COLOUR_HOTLIGHT));
+    EXPECT_TRUE(tree->GetItemFont(inner).GetUnderlined());
+    EXPECT_FALSE(tree->GetItemFont(Item("b")).IsOk());
+
+    ASSERT_TRUE(pointAt(Item("b")));
+    EXPECT_FALSE(tree->GetItemTextColour(inner).IsOk());
+    EXPECT_FALSE(tree->GetItemFont(inner).IsOk());
+    // A hot item that goes with its folder leaves nothing behind to draw.
+    ASSERT_TRUE(pointAt(ChildByText(*tree, Item("A"), "inner")));
+    tree->Collapse(Item("A"));
+    EXPECT_FALSE(hot->HotItem().IsOk());
+    ASSERT_TRUE(pointAt(Item("b")));
+    EXPECT_TRUE(opened.empty());
 }
 
 }  // namespace

@@ -1,3 +1,7 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 #include <wx/frame.h>
 #include <wx/imaglist.h>
@@ -8,6 +12,7 @@
 #include <vector>
 
 #include "favorites/FolderTreeCtrl.h"
+#include "favorites/ShortcutFile.h"
 #include "tests/support/common/WxTestEnvironment.h"
 #include "tests/ui/favorites/FavoritesFixture.h"
 
@@ -59,7 +64,12 @@ INSTANTIATE_TEST_SUITE_P(
         LevelCase{"chineseAfterLatin", {"中文.url", "z.url", "中.url"}, "z:0 中:0 中文:0 "},
         LevelCase{"onlyShortcutsCount", {"notes.txt", "page.html", "a.url.bak"}, ""},
         LevelCase{"bareExtensionIsAnEmptyName", {".url", "a.url"}, ":0 a:0 "},
-        LevelCase{"hiddenEntriesAreListed", {".hidden/", ".h.url"}, ".hidden:1 .h:0 "}),
+        LevelCase{"hiddenEntriesAreListed", {".hidden/", ".h.url"}, ".hidden:1 .h:0 "},
+        // 名字 written in GBK by another system, in its place by its characters.
+        LevelCase{"gbkNamesAmongTheOthers",
+                  {"中国.url", "\xC3\xFB\xD7\xD6.url", "北京.url", "\xCE\xC4/"},
+                  "文:1 北京:0 名字:0 中国:0 "},
+        LevelCase{"directionControlsDropped", {"\u202Egpj.exe.url"}, "gpj.exe:0 "}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(FolderTreeTest, WithoutFilesOnlyFoldersAreShown) {
@@ -223,6 +233,86 @@ TEST_F(FolderTreeTest, SelectPathFailuresChangeNothing) {
     // The toolkit's tree keeps its invisible root selected while no item is.
     EXPECT_EQ(tree->GetSelection(), Root());
     EXPECT_TRUE(tree->IsExpanded(Item("/")));
+}
+
+TEST_F(FolderTreeTest, SelectFolderUnfoldsFoldersByTheirNamesOnDiskAndReadsThemAfresh) {
+    folder.Make("A/\xCE\xC4/page.url", favtest::Shortcut("http://127.0.0.1/"));
+    folder.Make("B/other.url", favtest::Shortcut("http://127.0.0.1/"));
+    ASSERT_TRUE(tree->ShowFolder(folder.Path(), true));
+    ASSERT_TRUE(tree->SelectFolder({"A", "\xCE\xC4"}));
+    const wxTreeItemId selected = tree->GetSelection();
+    EXPECT_EQ(tree->ItemPath(selected), folder / "A/\xCE\xC4");
+    EXPECT_EQ(Snapshot(*tree), "A:1 {文:1* {page:0 } } B:1 (+ ) ");
+
+    folder.Make("A/\xCE\xC4/later.url", favtest::Shortcut("http://127.0.0.1/"));
+    ASSERT_TRUE(tree->SelectFolder({"A", "\xCE\xC4"}));
+    EXPECT_EQ(ChildTexts(*tree, tree->GetSelection()), (Texts{"later", "page"}));
+
+    // A shortcut is no folder, and the way must be whole.
+    for (const std::vector<std::string>& names :
+         std::vector<std::vector<std::string>>{{}, {"B", "other.url"}, {"missing"}, {"文"}}) {
+        EXPECT_FALSE(tree->SelectFolder(names)) << names.size();
+    }
+}
+
+// A chain of folders one inside the other, made and removed by their descriptors, as their
+// paths grow too long to be named.
+class FolderChain {
+  public:
+    FolderChain(const std::string& top, const std::string& name, int depth) : name(name) {
+        folders.push_back(open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        for (int level = 0; level < depth && mkdirat(folders.back(), name.c_str(), 0755) == 0;
+             ++level) {
+            folders.push_back(
+                openat(folders.back(), name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        }
+    }
+    ~FolderChain() {
+        unlinkat(folders.back(), kFile, 0);
+        for (std::size_t level = folders.size() - 1; level > 0; --level) {
+            close(folders[level]);
+            unlinkat(folders[level - 1], name.c_str(), AT_REMOVEDIR);
+        }
+        close(folders.front());
+    }
+    FolderChain(const FolderChain&) = delete;
+    FolderChain& operator=(const FolderChain&) = delete;
+
+    // Writes the one file of the deepest folder.
+    bool WriteFile(const std::string& text) const {
+        const int fd = openat(folders.back(), kFile, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        const bool written =
+            fd >= 0 && write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+        close(fd);
+        return written;
+    }
+
+    static constexpr const char* kFile = "deep.url";
+
+  private:
+    const std::string name;
+    std::vector<int> folders;
+};
+
+// Each folder's name is 90 bytes: the deepest folders lie past what a path can name.
+TEST_F(FolderTreeTest, FoldersDeeperThanAPathCanNameAreListedAndTheirShortcutsRead) {
+    const std::string name(90, 'd');
+    const FolderChain chain(folder.Path(), name, 50);
+    ASSERT_TRUE(chain.WriteFile(favtest::Shortcut("http://127.0.0.1/deep")));
+
+    ASSERT_TRUE(tree->ShowFolder(folder.Path(), true));
+    wxTreeItemId item = Root();
+    for (int depth = 0; depth < 50; ++depth) {
+        item = ChildByText(*tree, item, name);
+        ASSERT_TRUE(item.IsOk()) << "at depth " << depth;
+        tree->Expand(item);
+    }
+    const wxTreeItemId deep = ChildByText(*tree, item, "deep");
+    ASSERT_TRUE(deep.IsOk());
+    ASSERT_GT(tree->ItemPath(deep).size(), 4096u);
+    const favorites::TextReading reading = favorites::ReadShortcutText(tree->ItemPath(deep));
+    EXPECT_EQ(reading.status, favorites::ReadStatus::Ok);
+    EXPECT_EQ(reading.url, "http://127.0.0.1/deep\r\n");
 }
 
 TEST(FolderTreeLastPathPartTest, GivesTheLastName) {

@@ -3,6 +3,7 @@
 #include <wx/menu.h>
 #include <wx/uiaction.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,27 +30,64 @@ std::vector<wxString> Labels(const wxMenu& menu) {
     return labels;
 }
 
-TEST(FavoriteMenuUiTest, LabelsKeepMnemonicsAndShowUnderscoresAndTabs) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"Q&A", "Q&A"},  {"R&&D", "R&&D"}, {"snake_case", "snake_case"},
-        {"a\tb", "a b"}, {"新浪", "新浪"}, {"", " "},
+TEST(FavoriteMenuUiTest, LabelsShowTheNameAsWrittenAndShortenLongOnes) {
+    const std::string longName = std::string(40, 'a') + "中" + std::string(40, 'z');
+    const std::pair<std::string, std::string> cases[] = {
+        {"Q&A", "Q&A"},
+        {"&&x", "&&x"},
+        {"snake_case", "snake_case"},
+        {"a\tb\nc", "a b c"},
+        {"新浪", "新浪"},
+        {"", " "},
+        {std::string(60, 'x'), std::string(60, 'x')},
+        {longName, std::string(30, 'a') + "…" + std::string(29, 'z')},
     };
     wxMenu menu;
-    for (const auto& [name, label] : cases) {
-        EXPECT_EQ(FavoriteMenuLabel(name), wxString::FromUTF8(label)) << name;
-        // What the item shows: "&" marks a mnemonic, "&&" one ampersand, "_" stays as it is.
-        menu.Append(wxID_ANY, FavoriteMenuLabel(name));
+    for (const auto& [name, shown] : cases) {
+        SCOPED_TRACE(name);
+        const wxMenuItem* const item = menu.Append(wxID_ANY, FavoriteMenuLabel(name));
+        // What the item shows: no "&" is taken for a mnemonic, "_" stays as it is.
+        EXPECT_EQ(item->GetItemLabelText(), wxString::FromUTF8(shown));
     }
-    const std::vector<wxString> shown = [&] {
-        std::vector<wxString> texts;
-        for (const wxMenuItem* item : menu.GetMenuItems()) {
-            texts.push_back(item->GetItemLabelText());
-        }
-        return texts;
-    }();
-    const std::vector<wxString> expected = {
-        "QA", "R&D", "snake_case", "a b", wxString::FromUTF8("新浪"), " "};
-    EXPECT_EQ(shown, expected);
+}
+
+// Chooses the "更多收藏…" that ends the menu.
+void ChooseMore(wxMenu& menu) {
+    const wxMenuItem* const last = menu.GetMenuItems().back();
+    EXPECT_EQ(last->GetItemLabelText(), wxString::FromUTF8(kMoreFavorites.data()));
+    EXPECT_TRUE(last->IsEnabled());
+    menu.SendEvent(last->GetId());
+}
+
+TEST(FavoriteMenuUiTest, ALevelWithEntriesLeftOutEndsWithMoreFavoritesForItsFolder) {
+    const TempFolder folder;
+    for (const char* name : {"a", "b", "c"}) {
+        folder.Write(std::string(name) + ".url", Shortcut("http://s/"));
+        folder.Write(std::string("\xCE\xC4/") + name + ".url", Shortcut("http://s/"));  // GBK 文
+    }
+    std::optional<std::vector<std::string>> asked;
+    const FavoriteMenu model = BuildFavoriteMenuModel(folder.Path(), 2);
+    const std::unique_ptr<wxMenu> menu =
+        MakeFavoriteMenu(model, [&](const std::vector<std::string>& names) { asked = names; });
+    // 文 ▸, a, a separator, 更多收藏…
+    ASSERT_EQ(Labels(*menu).size(), 4u);
+    EXPECT_TRUE(menu->GetMenuItems()[2]->IsSeparator());
+    ChooseMore(*menu);
+    EXPECT_EQ(asked, std::vector<std::string>{});
+
+    wxMenu* const sub = menu->GetMenuItems()[0]->GetSubMenu();
+    ASSERT_NE(sub, nullptr);
+    wxMenuEvent open(wxEVT_MENU_OPEN, 0, sub);
+    menu->ProcessEvent(open);
+    asked.reset();
+    ChooseMore(*sub);
+    EXPECT_EQ(asked, std::vector<std::string>{"\xCE\xC4"});
+
+    FavoriteMenu whole = model;
+    whole.leftOut = 0;
+    EXPECT_EQ(Labels(*MakeFavoriteMenu(whole)).size(), 2u);
+    // Without anyone to show the folder, the entry is there but greyed.
+    EXPECT_FALSE(MakeFavoriteMenu(model)->GetMenuItems().back()->IsEnabled());
 }
 
 TEST(FavoriteMenuUiTest, TopLevelIsTheFavorityPopupWithCommandsFromTheModel) {

@@ -15,7 +15,7 @@
 #include <sstream>
 #include <string>
 
-#include "frame/PlacementTracker.h"
+#include "platform/PlacementTracker.h"
 #include "platform/ProfileStore.h"
 #include "platform/WindowPlacement.h"
 

@@ -120,12 +120,32 @@ TEST(BookmarkImportTest, RepeatedAndUnsafeNamesStayInsideTheirFolder) {
     tree.AddFolder(BookmarkTree::kTop, "..");
     const ImportResult result = ImportBookmarks(tree, temp.Path(), "t");
     EXPECT_EQ(result.imported, 6u);
-    EXPECT_EQ(
-        WrittenTree(temp.Path()),
-        Sorted({"t/", "t/_/", "t/_/_.._escape.url=http://a.test/1",
-                "t/_/_etc_passwd.url=http://a.test/2", "t/_/http___a.test_3.url=http://a.test/3",
-                "t/_/x (2) (2).url=http://a.test/6", "t/_/x (2).url=http://a.test/5",
-                "t/_/x.url=http://a.test/4", "t/_ (2)/"}));
+    EXPECT_EQ(WrittenTree(temp.Path()),
+              Sorted({"t/", "t/．．/", "t/．．/．．／..／escape.url=http://a.test/1",
+                      "t/．．/／etc／passwd.url=http://a.test/2",
+                      "t/．．/http:／／a.test／3.url=http://a.test/3",
+                      "t/．．/x (2) (2).url=http://a.test/6", "t/．．/x (2).url=http://a.test/5",
+                      "t/．．/x.url=http://a.test/4", "t/．． (2)/"}));
+}
+
+TEST(BookmarkImportTest, ImportedNamesKeepWhatAPersonReads) {
+    const std::string longTitle = std::string(249, 'x') + "中";
+    const std::pair<std::string, std::string> cases[] = {
+        {"FF: Page Two", "FF: Page Two"},
+        {"第三页 \"quoted\" & <amp>", "第三页 \"quoted\" & <amp>"},
+        {"a\\b*c?d|e", "a\\b*c?d|e"},
+        {"AC/DC", "AC／DC"},
+        {"tab\there\r\nnext\x7F\u0085", "tabherenext"},
+        {"  .hidden  ", "．hidden"},
+        {". .x.", "． ．x."},
+        {"CON", "CON"},
+        {"\t \n", ""},
+        {longTitle, std::string(249, 'x')},
+    };
+    for (const auto& [title, name] : cases) {
+        SCOPED_TRACE(title);
+        EXPECT_EQ(ImportedName(title), name);
+    }
 }
 
 TEST(BookmarkImportTest, CancellingKeepsWhatWasWritten) {
@@ -188,6 +208,43 @@ TEST(BookmarkImportTest, ExportEscapesEveryText) {
             "<DT><A HREF=\"http://x.test/?a=1&amp;b=&quot;&lt;&gt;\">a&lt;b&gt;&amp;&quot;c</A>"),
         std::string::npos)
         << html;
+}
+
+// Where an export goes and what it leaves: a file only the user reads, a link the user chose
+// kept and the file it leads to written, a link that leads nowhere neither followed nor
+// replaced.
+TEST(BookmarkImportTest, AnExportIsPersonalAndKeepsTheLinkTheUserChose) {
+    namespace fs = std::filesystem;
+    const TempFolder temp;
+    temp.Write("fav/Page.url", "[InternetShortcut]\r\nURL=http://page.test/\r\n");
+    const std::string plain = temp / "plain.html";
+    const std::string target = temp.Write("elsewhere/synced.html", "old export");
+    fs::permissions(target, fs::perms(0644));
+    const std::string chosen = temp / "chosen.html";
+    fs::create_symlink(target, chosen);
+    const std::string dangling = temp / "dangling.html";
+    fs::create_symlink(temp / "nowhere/x.html", dangling);
+
+    for (const std::string& path : {plain, chosen}) {
+        ASSERT_EQ(ExportFavorites(temp / "fav", path), 1u) << path;
+    }
+    EXPECT_FALSE(ExportFavorites(temp / "fav", dangling));
+
+    EXPECT_EQ(fs::status(plain).permissions(), fs::perms(0600));
+    EXPECT_TRUE(fs::is_symlink(chosen));
+    EXPECT_EQ(fs::read_symlink(chosen), target);
+    EXPECT_EQ(fs::status(target).permissions(), fs::perms(0600));
+    std::ifstream file(target, std::ios::binary);
+    const std::string html(std::istreambuf_iterator<char>(file), {});
+    EXPECT_NE(html.find("http://page.test/"), std::string::npos) << html;
+    EXPECT_TRUE(fs::is_symlink(dangling));
+    EXPECT_FALSE(fs::exists(temp / "nowhere"));
+    // No temporary file stays beside either.
+    const auto count = [](const std::string& folder) {
+        return std::distance(fs::directory_iterator(folder), fs::directory_iterator());
+    };
+    EXPECT_EQ(count(temp.Path()), 5);  // fav, plain, chosen, dangling, elsewhere
+    EXPECT_EQ(count(temp / "elsewhere"), 1);
 }
 
 TEST(BookmarkImportTest, AnExportThatCannotBeWrittenLeavesNoFile) {

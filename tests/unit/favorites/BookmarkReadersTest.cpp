@@ -172,7 +172,9 @@ TEST(HostileSourcesTest, A100MegabyteFileIsReadWithinTheLimits) {
     }
     const BookmarkTree tree = ReadBookmarksHtml(html);
     EXPECT_EQ(tree.BookmarkCount(), BookmarkTree::kMaxBookmarks);
-    EXPECT_EQ(tree.SkippedCount(), (html.size() - 22) / bookmark.size() - tree.BookmarkCount());
+    EXPECT_EQ(tree.SkippedCount(), 0u);
+    EXPECT_EQ(tree.SourceBookmarkCount(), (html.size() - 22) / bookmark.size());
+    EXPECT_EQ(tree.LeftOutCount(), tree.SourceBookmarkCount() - tree.BookmarkCount());
 }
 
 TEST(HostileSourcesTest, AHundredThousandBookmarksAreAllImported) {
@@ -185,6 +187,8 @@ TEST(HostileSourcesTest, AHundredThousandBookmarksAreAllImported) {
         tree.AddBookmark(folder, "同名", "http://a.test/" + std::to_string(i));
     }
     tree.AddBookmark(folder, "one too many", "http://a.test/");
+    tree.AddBookmark(folder, "a script", "javascript:void(0)");
+    EXPECT_EQ(tree.LeftOutCount(), 1u);
     EXPECT_EQ(tree.SkippedCount(), 1u);
     // The import syncs what it wrote; where the disk is mounted with online discard, removing
     // 100,000 synced files afterwards takes minutes, so the folder is in memory when it can be.
@@ -196,6 +200,7 @@ TEST(HostileSourcesTest, AHundredThousandBookmarksAreAllImported) {
     EXPECT_EQ(result.imported, 100'000u);
     EXPECT_EQ(result.failed, 0u);
     EXPECT_EQ(result.skipped, 1u);
+    EXPECT_EQ(result.leftOut, 1u);
     const std::string last = temp / "t/同名 (200)/同名 (500).url";
     EXPECT_EQ(ReadShortcutKeyed(last), "http://a.test/99999");
 }

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 namespace favorites {
@@ -25,17 +26,21 @@ std::string Shortcut(std::string_view url) {
     return "[InternetShortcut]\r\nURL=" + std::string(url) + "\r\n";
 }
 
-// "Folder{...}" for a folder, "label=url" for a shortcut, blank-separated, in display order.
+// "Folder{...}" for a folder, "label=url" for a shortcut, blank-separated, in display order;
+// "+n" ends a level with n entries left out.
 std::string Render(const std::vector<FavoriteMenuEntry>& entries,
-                   const std::vector<std::string>& urls) {
+                   const std::vector<std::string>& urls, std::size_t leftOut) {
     std::string text;
     for (const FavoriteMenuEntry& entry : entries) {
         text += text.empty() ? "" : " ";
         if (entry.isFolder) {
-            text += entry.label + "{" + Render(entry.children, urls) + "}";
+            text += entry.label + "{" + Render(entry.children, urls, entry.leftOut) + "}";
         } else {
             text += entry.label + "=" + (entry.index < urls.size() ? urls[entry.index] : "?");
         }
+    }
+    if (leftOut > 0) {
+        text += (text.empty() ? "+" : " +") + std::to_string(leftOut);
     }
     return text;
 }
@@ -91,7 +96,15 @@ struct MenuCase {
     std::string expected;
     std::function<void(const TempFolder&)> edit = nullptr;  // then built again
     std::string expectedAfterEdit = "";
+    std::size_t levelLimit = kMenuLevelLimit;
 };
+
+void WriteShortcuts(const TempFolder& f, const std::string& folder,
+                    std::initializer_list<const char*> names) {
+    for (const char* name : names) {
+        f.Write(folder + name + ".url", Shortcut(std::string("http://") + name + "/"));
+    }
+}
 
 std::string ManyShortcuts(int count, bool files, const TempFolder* folder) {
     std::string expected;
@@ -168,18 +181,54 @@ const std::vector<MenuCase>& MenuCases() {
              ASSERT_EQ(symlink(".", (f / "self").c_str()), 0);
          },
          "a{x=http://x/}"},
-        {"unreadable sub-folder and file add nothing",
+        {"unreadable shortcuts listed opening nothing, a FIFO and an unreadable folder not",
          [](const TempFolder& f) {
              f.Write("locked/x.url", Shortcut("http://locked/"));
              chmod((f / "locked").c_str(), 0);
              chmod(f.Write("closed.url", Shortcut("http://closed/")).c_str(), 0);
+             ASSERT_EQ(symlink("nowhere", (f / "dangling.url").c_str()), 0);
              ASSERT_EQ(mkfifo((f / "pipe.url").c_str(), 0600), 0);
+             ASSERT_EQ(symlink("pipe.url", (f / "to pipe.url").c_str()), 0);
              f.Write("open/y.url", Shortcut("http://open/"));
              f.Write("z.url", Shortcut("http://z/"));
          },
-         "open{y=http://open/} z=http://z/"},
-        {"600 shortcuts all listed", [](const TempFolder& f) { ManyShortcuts(600, true, &f); },
-         ManyShortcuts(600, false, nullptr)},
+         "open{y=http://open/} closed= dangling= z=http://z/"},
+        {"GBK names shown as text and sorted by their characters",
+         [](const TempFolder& f) {
+             f.Write("\xC3\xFB\xD7\xD6GBK.url", Shortcut("http://gbk/"));  // 名字GBK
+             f.Write("北京.url", Shortcut("http://bj/"));
+             f.Write("中国.url", Shortcut("http://cn/"));
+             f.Write("\xCE\xC4\xBC\xFE\xBC\xD0/in.url", Shortcut("http://in/"));  // 文件夹
+         },
+         "文件夹{in=http://in/} 北京=http://bj/ 名字GBK=http://gbk/ 中国=http://cn/"},
+        {"right-to-left override dropped from a name",
+         [](const TempFolder& f) { f.Write("\u202Egpj.exe.url", Shortcut("http://x/")); },
+         "gpj.exe=http://x/"},
+        {"600 shortcuts all listed without a limit",
+         [](const TempFolder& f) { ManyShortcuts(600, true, &f); },
+         ManyShortcuts(600, false, nullptr), nullptr, "", kNoLevelLimit},
+        {"a level past its limit keeps its first folders, then its first shortcuts",
+         [](const TempFolder& f) {
+             WriteShortcuts(f, "", {"s3", "s1", "s2", "s0"});
+             WriteShortcuts(f, "B/", {"b"});
+             WriteShortcuts(f, "A/", {"a2", "a0", "a3", "a1"});
+         },
+         "A{a0=http://a0/ a1=http://a1/ a2=http://a2/ +1} B{b=http://b/} s0=http://s0/ +3", nullptr,
+         "", 3},
+        {"folders past the limit are left out whole",
+         [](const TempFolder& f) {
+             WriteShortcuts(f, "d/", {"x"});
+             WriteShortcuts(f, "c/", {"x"});
+             WriteShortcuts(f, "b/", {"x"});
+             WriteShortcuts(f, "a/", {"x"});
+             WriteShortcuts(f, "", {"s"});
+         },
+         "a{x=http://x/} b{x=http://x/} +3", nullptr, "", 2},
+        {"a level of exactly the limit is whole",
+         [](const TempFolder& f) {
+             WriteShortcuts(f, "", {"b", "a"});
+         },
+         "a=http://a/ b=http://b/", nullptr, "", 2},
     };
     return cases;
 }
@@ -191,8 +240,8 @@ std::string RunMenuCases() {
         const TempFolder folder;
         c.make(folder);
         const auto check = [&](const std::string& expected, const char* step) {
-            const FavoriteMenu menu = BuildFavoriteMenuModel(folder.Path());
-            const std::string got = Render(menu.entries, menu.favoriteUrls);
+            const FavoriteMenu menu = BuildFavoriteMenuModel(folder.Path(), c.levelLimit);
+            const std::string got = Render(menu.entries, menu.favoriteUrls, menu.leftOut);
             if (got != expected) {
                 failures += std::string(c.name) + step + ": expected \"" + expected + "\", got \"" +
                             got + "\"\n";

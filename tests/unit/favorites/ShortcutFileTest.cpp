@@ -60,10 +60,25 @@ TEST(ShortcutFileTest, KeyedReadingFollowsTheProfileReaderRules) {
     }
 }
 
-TEST(ShortcutFileTest, KeyedReadingCutsTheValueAt2047Bytes) {
-    const std::string longUrl = "http://a/" + std::string(3000, 'x');
-    const std::string url = ParseShortcutKeyed("[InternetShortcut]\r\nURL=" + longUrl + "\r\n");
-    EXPECT_EQ(url, longUrl.substr(0, 2047));
+TEST(ShortcutFileTest, KeyedReadingCutsTheValueBetweenCharactersAt2047Bytes) {
+    // 2046 bytes, so that the next character straddles the cut or ends right at it.
+    const std::string start = "http://a/?q=" + std::string(2034, 'x');
+    const std::string gbkZhongWen = "\xD6\xD0\xCE\xC4";  // 中文
+    const struct {
+        const char* name;
+        std::string value;
+        std::string url;
+    } cases[] = {
+        {"ASCII", start + "yz", start + "y"},
+        {"UTF-8 character across the cut", start + "中文", start},
+        {"GBK character across the cut", start + gbkZhongWen, start},
+        {"GBK character ending at the cut", start.substr(1) + gbkZhongWen, start.substr(1) + "中"},
+        {"UTF-8 text shorter than the cut", "http://a/?q=中文", "http://a/?q=中文"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ParseShortcutKeyed("[InternetShortcut]\r\nURL=" + c.value + "\r\n"), c.url);
+    }
 }
 
 struct TextCase {

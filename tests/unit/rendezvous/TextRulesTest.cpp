@@ -35,6 +35,36 @@ TEST(AppendUtf8Test, EncodesScalarValuesAndReplacesTheRest) {
     }
 }
 
+TEST(Utf8PrefixTest, CutsBetweenCharactersAtOrBelowTheLimit) {
+    struct Case {
+        std::string text;
+        std::size_t limit;
+        std::string prefix;
+    };
+    const Case cases[] = {
+        {"abc", 5, "abc"},
+        {"abc", 3, "abc"},
+        {"abc", 2, "ab"},
+        {"abc", 0, ""},
+        {"中文", 6, "中文"},
+        {"中文", 5, "中"},
+        {"中文", 3, "中"},
+        {"中文", 2, ""},
+        {"a\xF0\x9F\x98\x80"
+         "b",
+         4, "a"},
+        {"a\xF0\x9F\x98\x80"
+         "b",
+         5, "a\xF0\x9F\x98\x80"},
+        // Bytes that are no UTF-8 are cut where they stand.
+        {"\xFF\xFE\xFD", 2, "\xFF\xFE"},
+        {"\x80\x80\x80", 2, ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(platform::Utf8Prefix(c.text, c.limit), c.prefix) << c.text << " " << c.limit;
+    }
+}
+
 TEST(HtmlEscapeTest, LeavesNothingThatOpensATagOrEndsAnAttribute) {
     EXPECT_EQ(platform::HtmlEscape(R"(<a href="x" title='y'>&amp;</a>)"),
               "&lt;a href=&quot;x&quot; title=&#39;y&#39;&gt;&amp;amp;&lt;/a&gt;");

@@ -95,6 +95,8 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"ActivePastPages", Replaced(kGood, "active\t1", "active\t2")},
         DamageCase{"NegativePid", Replaced(kGood, "4242", "-4242")},
         DamageCase{"LeadingZero", Replaced(kGood, "4242", "04242")},
+        DamageCase{"NegativeZeroNoOwner",
+                   "tabrino-session 1\nowner\t-0\t0\t\nactive\t0\nend\t0\t0\n"},
         DamageCase{"PidOverflows", Replaced(kGood, "4242", "99999999999999999999999")},
         DamageCase{"BootIdNotHex", Replaced(kGood, "0f1e-2d3c", "$(rm -rf)")},
         DamageCase{"MissingField", Replaced(kGood, "\t\t\n", "\t\n")},
@@ -328,16 +330,6 @@ TEST_F(SessionFileIoTest, SetsAsideWhatItCannotRead) {
     for (const auto& name : names) {
         EXPECT_NE(name.find(".session.bad-"), std::string::npos) << name;
     }
-}
-
-TEST_F(SessionFileIoTest, SetAsideNeverReplacesAnEarlierOne) {
-    const std::string path = PathOf("1-0123456789abcdef.session");
-    for (const char* text : {"first", "second"}) {
-        WriteText(path, text);
-        ASSERT_TRUE(platform::SetAside(path, 1700000000));
-    }
-    EXPECT_EQ(ReadAll(path + ".bad-20231114-221320"), "first");
-    EXPECT_EQ(ReadAll(path + ".bad-20231114-221320-1"), "second");
 }
 
 }  // namespace

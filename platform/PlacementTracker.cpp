@@ -1,4 +1,4 @@
-#include "frame/PlacementTracker.h"
+#include "platform/PlacementTracker.h"
 
 #include <wx/display.h>
 #include <wx/toplevel.h>
