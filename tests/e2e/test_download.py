@@ -627,7 +627,7 @@ class DownloadTest(harness.E2ETestCase):
         window = self.frame_window()
         # Closing the window asks first; its default answer keeps the program and the download.
         asked = len(program.log.find("quit-question"))
-        self.x.run(["xdotool", "windowactivate", "--sync", str(window), "key", "alt+F4"])
+        self.x.ask_to_close(window)
         self.answer_quit_question(program, asked, "Return", "stay")
         self.assertTrue(program.alive())
         self.assertEqual(program.log.find("download-failed", url=url), [])

@@ -121,8 +121,7 @@ class SessionTest(harness.E2ETestCase):
 
     def test_clean_close_leaves_no_offer(self):
         first, _ = self.three_tabs()
-        self.keys("alt+F4")
-        harness.wait_for(lambda: not first.alive(), what="the program to end at the close")
+        harness.close_by_window_manager(self.x, self.frame_window(), first)
         self.assertEqual(first.popen.returncode, 0)
         self.assertEqual(self.session_files(), [])
         with self.running() as second:
