@@ -543,21 +543,19 @@ class DownloadTest(harness.E2ETestCase):
 
     def answer_quit_question(self, program, asked, keys, answer):
         """Answers the question asked before quitting, after the first asked ones, with keys
-        until the program has heard."""
+        pressed once the question is on the screen and active."""
         question = harness.wait_for(lambda: program.log.find("quit-question")[asked:],
                                     what="the question before quitting")[0]
         self.assertEqual(question["text"], "有 1 个下载正在进行。退出将取消这些下载。确定要退出吗？")
-
-        def answered():
-            # A program that quits has answered.
-            if program.popen.poll() is not None or program.log.find("quit-answer", answer=answer):
-                return True
-            for dialog in self.dialogs_named(program, "Tabrino"):
-                self.x.run(["xdotool", "windowactivate", "--sync", str(dialog)], check=False)
-                self.x.screenshot("quit-question")
-                self.x.run(["xdotool", "key", "--clearmodifiers", *keys.split()], check=False)
-            return False
-        harness.wait_for(answered, what=f"the answer {answer}", interval=1.0)
+        dialog = harness.wait_for(lambda: self.dialogs_named(program, "Tabrino"),
+                                  what="the question on the screen")[0]
+        self.x.run(["xdotool", "windowactivate", "--sync", str(dialog)])
+        self.x.screenshot("quit-question")
+        self.x.run(["xdotool", "key", "--clearmodifiers", *keys.split()])
+        # A program that quits has answered.
+        harness.wait_for(lambda: program.popen.poll() is not None
+                         or program.log.find("quit-answer", answer=answer),
+                         what=f"the answer {answer}")
 
     def dialogs_named(self, program, name):
         found = self.x.run(["xdotool", "search", "--onlyvisible", "--pid", str(program.pid)],
