@@ -840,6 +840,11 @@ class E2ETestCase(unittest.TestCase):
     def frame_window(self):
         return wait_for(lambda: self.x.windows(), what="the main window")[0]
 
+    def close_frame(self):
+        """Asks the main window to close as its close box or alt+F4 does (see
+        close_by_window_manager), without waiting for what comes of it."""
+        self.x.ask_to_close(self.frame_window())
+
     def click_page_centre(self):
         window = self.frame_window()
         _, _, width, height = self.x.window_geometry(window)

@@ -518,7 +518,7 @@ class DownloadTest(harness.E2ETestCase):
         x, y, width, height = self.x.window_geometry(window)
         self.x.run(["xdotool", "mousemove", str(x + width // 2), str(y + height // 2),
                     "click", "--repeat", "20", "4"])
-        self.x.run(["xdotool", "windowactivate", "--sync", str(window), "key", "alt+F4"])
+        self.x.ask_to_close(window)
         harness.wait_for(lambda: not self.dialogs_named(program, DOWNLOADS),
                          what="the downloads window to close")
         # A long name the user declines to save: the row shows the safe name the file would
