@@ -9,7 +9,6 @@
 #include "pages/PageAtUrl.h"
 #include "pages/PageSourceDlg.h"
 #include "pages/TabController.h"
-#include "platform/DiagLog.h"
 #include "res/ResourceIds.h"
 
 CIEView* CMainFrame::OnOpenPage() {
@@ -86,9 +85,7 @@ void CMainFrame::SelectPage(int index) {
 void CMainFrame::MoveTab(int from, int to) {
     if (tabs != nullptr && tabs->Move(from, to)) {
         StoreSession(true);
-        if (platform::DiagLog::Enabled()) {
-            CallAfter([this] { LogLayout(); });
-        }
+        QueueLayoutLog();
     }
 }
 
@@ -205,9 +202,7 @@ void CMainFrame::OnPageCloseAnswer(long long serial, bool mayClose) {
 
 void CMainFrame::PageClosed(long long serial) {
     // The tabs after the closed one moved.
-    if (platform::DiagLog::Enabled()) {
-        CallAfter([this] { LogLayout(); });
-    }
+    QueueLayoutLog();
     // A page that went without answering cannot hold up what it was asked for.
     tabCloseAsks.erase(serial);
     if (closeAllAsks == serial) {
@@ -269,7 +264,9 @@ bool CMainFrame::PagesAgreeToCloseWindow() {
 
 void CMainFrame::AskNextPageForWindow() {
     while (!windowCloseAsks.empty()) {
-        if (const int index = IndexOfPage(windowCloseAsks.front()); index >= 0) {
+        // A page not shown yet has nothing to ask.
+        if (const int index = IndexOfPage(windowCloseAsks.front());
+            index >= 0 && tabs->GetPage(index)->GetKept() == nullptr) {
             tabs->GetPage(index)->AskToClose();
             return;
         }

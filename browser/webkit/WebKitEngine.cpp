@@ -96,6 +96,14 @@ WebKitEngine::WebKitEngine(Key) {
 
     // Every download goes to a destination of our choosing, never to the engine's default.
     g_signal_connect(context.get(), "download-started", G_CALLBACK(&OnDownloadStarted), nullptr);
+    // What a run that ended during its downloads left goes, once the first page is under way.
+    g_idle_add_full(
+        G_PRIORITY_LOW,
+        [](gpointer) {
+            Download::RemoveLeftovers();
+            return G_SOURCE_REMOVE;
+        },
+        nullptr, nullptr);
 
     webkit_web_context_register_uri_scheme(context.get(), kScheme, &ServeScheme, nullptr, nullptr);
     WebKitSecurityManager* const security = webkit_web_context_get_security_manager(context.get());

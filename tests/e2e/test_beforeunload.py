@@ -18,6 +18,14 @@ GUARDED_FORM = harness.html_page(
     "addEventListener('beforeunload', e => {"
     " if (document.getElementById('field').value) { e.preventDefault(); e.returnValue = ''; }"
     "});</script>")
+# The guarded form with a link the keyboard reaches from its field.
+GUARDED_LINK = harness.html_page(
+    "link", f"<input id='field' style='{harness.FULL_VIEW};font-size:40px'>"
+    "<a href='/a.html' style='position:fixed;left:0;bottom:0;z-index:1'>away</a>",
+    "<script>addEventListener('input', e => { document.title = 'value:' + e.target.value; });"
+    "addEventListener('beforeunload', e => {"
+    " if (document.getElementById('field').value) { e.preventDefault(); e.returnValue = ''; }"
+    "});</script>")
 # The same guarded form, whose script never returns once the field holds "hang".
 HANGING_FORM = harness.html_page(
     "hanging", f"<input id='field' style='{harness.FULL_VIEW};font-size:40px'>",
@@ -45,6 +53,7 @@ class BeforeUnloadTest(harness.E2ETestCase):
         self.server.pages["/guarded.html"] = GUARDED_FORM
         self.server.pages["/plain.html"] = PLAIN_FORM
         self.server.pages["/hanging.html"] = HANGING_FORM
+        self.server.pages["/guarded-link.html"] = GUARDED_LINK
 
     def typed_into(self, path, text="abc"):
         """The program on the page at path with text typed into its field."""
@@ -107,7 +116,7 @@ class BeforeUnloadTest(harness.E2ETestCase):
         harness.wait_for(lambda: url in self.stored_text(), what="the page in the session file")
         start = program.log.find("title-change", title="value:abc")[-1]
 
-        self.keys("alt+F4")
+        self.close_frame()
         asked = self.question(program, start)
         self.assertEqual(self.answer(program, "Escape", asked)["answer"], "stay")
         self.assertTrue(program.alive())
@@ -117,7 +126,7 @@ class BeforeUnloadTest(harness.E2ETestCase):
         self.type_text("d")
         typed = program.log.wait("title-change", page=1, title="value:abcd")
 
-        self.keys("alt+F4")
+        self.close_frame()
         self.question(program, typed)
 
         # Leaving ends the program, so its own log cannot be read for the answer.
@@ -142,7 +151,7 @@ class BeforeUnloadTest(harness.E2ETestCase):
     def test_a_window_whose_page_does_not_ask_closes_at_once(self):
         program = self.typed_into("/plain.html")
         # No question to answer: the window goes as soon as it is asked to.
-        self.keys("alt+F4")
+        self.close_frame()
         harness.wait_for(lambda: not program.alive(), what="the program to end at the close")
         self.assertEqual(program.popen.returncode, 0)
         self.assertEqual(self.session_files(), [])
@@ -174,6 +183,19 @@ class BeforeUnloadTest(harness.E2ETestCase):
         return program.log.wait("leave-question", url=self.server.url("/guarded.html"),
                                 after=after)
 
+    def test_staying_on_the_page_after_following_its_link_keeps_its_title(self):
+        program = self.typed_into("/guarded-link.html")
+        start = program.log.find("title-change", title="value:abc")[-1]
+        away = self.server.url("/a.html")
+        self.keys("Tab", "Return")
+        program.log.wait("leave-question", url=self.server.url("/guarded-link.html"), after=start)
+        self.x.wait_for_window_name(lambda name: name == f"{away} - Tabrino",
+                                    watch=program.check_running)
+        self.stay()
+        self.x.wait_for_window_name(lambda name: name == "value:abc - Tabrino",
+                                    watch=program.check_running)
+        self.assertEqual(program.log.find("document-complete", url=away), [])
+
     def test_closing_the_tab_while_a_navigation_asks_waits_for_the_user(self):
         program = self.typed_into("/guarded.html")
         start = program.log.find("title-change", title="value:abc")[-1]
@@ -194,7 +216,7 @@ class BeforeUnloadTest(harness.E2ETestCase):
         start = program.log.find("title-change", title="value:abc")[-1]
         shown = self.navigation_question(program, start)
 
-        self.keys("alt+F4")
+        self.close_frame()
         asked = self.question(program, shown)
         self.assertEqual(self.answer(program, self.stay, asked)["answer"], "stay")
         self.assertTrue(program.alive())
@@ -211,7 +233,7 @@ class BeforeUnloadTest(harness.E2ETestCase):
         behind = program.log.wait("page-activated", page=2, after=asked)
 
         # The window's close waits on the question: the page that asks comes to the front.
-        self.keys("alt+F4")
+        self.close_frame()
         program.log.wait("page-activated", page=1, after=behind)
         again = self.question(program, behind)
         self.assertEqual(self.answer(program, self.stay, again)["answer"], "stay")
@@ -243,7 +265,7 @@ class BeforeUnloadTest(harness.E2ETestCase):
     def test_a_page_handed_over_while_the_window_waits_calls_the_close_off(self):
         program = self.typed_into("/guarded.html")
         start = program.log.find("title-change", title="value:abc")[-1]
-        self.keys("alt+F4")
+        self.close_frame()
         asked = self.question(program, start)
 
         # A page of another site: one of this site would wait on the process that asks.
@@ -261,7 +283,7 @@ class BeforeUnloadTest(harness.E2ETestCase):
 
         # The window stays with both pages, and a close asks the page again.
         left = program.log.find("close-answer", page=1, after=asked)[-1]
-        self.keys("alt+F4")
+        self.close_frame()
         again = self.question(program, left)
         self.assertEqual(self.answer(program, self.stay, again)["answer"], "stay")
         self.assertTrue(program.alive())
