@@ -6,12 +6,15 @@
 
 #include "frame/AddressBox.h"
 #include "frame/AddressCompleter.h"
+#include "frame/FullScreen.h"
 #include "frame/HandOffReceiver.h"
 #include "frame/LowMemoryMonitor.h"
+#include "frame/TabMenu.h"
 #include "frame/TitleRule.h"
 #include "frame/ZtSystemTray.h"
 #include "kit/CCJFlatTabCtrl.h"
 #include "kit/CCJMenuBar.h"
+#include "kit/CCJReBar.h"
 #include "kit/CCJStatusBar.h"
 #include "pages/ContainerView.h"
 #include "pages/IEView.h"
@@ -112,6 +115,7 @@ bool CMainFrame::OnCreate(CTabrinoDoc* document, wxClassInfo* viewClass) {
     CreateTabStrip();
     tabs = std::make_unique<TabController>(*container->GetViewManager(), *tabStrip);
     LayOutBars();
+    fullScreen = std::make_unique<FullScreen>(*this, *reBar);
     BindCommands();
     platform::InputHook::Attach(
         this, [this](const platform::KeyStroke& key) { return TranslateAccelerator(key); },
@@ -216,6 +220,7 @@ void CMainFrame::ForgetPageMessageOnLeaving(const std::string& shownAddress) {
 
 void CMainFrame::LoadPlacement() {
     placement = std::make_unique<PlacementTracker>(this);
+    placement->HoldWhile([this] { return fullScreen != nullptr && fullScreen->HoldsPlacement(); });
     placement->SetWindowPlacement(platform::LoadPlacementRecord(platform::Profile()));
 }
 
@@ -277,6 +282,14 @@ bool CMainFrame::TranslateBrowserKey(const platform::KeyStroke& key) {
             return false;
         }
         if (addressBar != nullptr && addressBar->TakeBackTyped()) {
+            return true;
+        }
+        if (fullScreen != nullptr && fullScreen->IsOn()) {
+            // A page that asked for it ends it itself, as it hears the key.
+            if (fullScreen->IsPages()) {
+                return false;
+            }
+            fullScreen->Leave();
             return true;
         }
         CIEView* const page = GetActivePage();

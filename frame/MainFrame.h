@@ -32,10 +32,12 @@ class CView;
 class CViewManView;
 class CZtSystemTray;
 class DownloadsWindow;
+class FullScreen;
 class HandOffReceiver;
 class LowMemoryMonitor;
 class PlacementTracker;
 class TabController;
+class TabMenu;
 class wxAnimationCtrl;
 class wxFindDialogEvent;
 class wxFindReplaceDialog;
@@ -234,6 +236,7 @@ class CMainFrame : public wxFrame, public PageHost, public platform::RendezvousH
     // Tab or Shift+Tab in such a dialog: true when it moved the keyboard round the dialog.
     bool MoveInPageDialog(const platform::KeyStroke& key);
     void SelectPage(int index);
+    void MoveTab(int from, int to);
     void ShowActivePage();
     void OnSaveAs(wxCommandEvent& event);
     void OnNewWindow(wxCommandEvent& event);
@@ -294,6 +297,8 @@ class CMainFrame : public wxFrame, public PageHost, public platform::RendezvousH
     bool layoutLogQueued = false;
 
     std::unique_ptr<TabController> tabs;
+    std::unique_ptr<TabMenu> tabMenu;
+    std::unique_ptr<FullScreen> fullScreen;
     std::unique_ptr<CZtSystemTray> tray;
     std::unique_ptr<PlacementTracker> placement;
     std::unique_ptr<HandOffReceiver> handOff;

@@ -8,6 +8,7 @@
 #include "frame/AddressBox.h"
 #include "frame/AddressCompleter.h"
 #include "frame/MainFrame.h"
+#include "frame/TabMenu.h"
 #include "frame/TitleRule.h"
 #include "kit/BandBackground.h"
 #include "kit/CCJAnimateCtrl.h"
@@ -173,6 +174,13 @@ void CMainFrame::CreateTabStrip() {
         CallAfter([this, index] { AskToClosePage(index); });
     });
     tabStrip->Bind(EVT_TCN_EMPTYDBLCLICK, [this](wxNotifyEvent&) { OpenPageForUser(); });
+    tabStrip->Bind(EVT_TCN_MOVEITEM, [this](wxNotifyEvent& event) {
+        MoveTab(event.GetInt(), static_cast<int>(event.GetExtraLong()));
+    });
+    tabMenu = std::make_unique<TabMenu>(*this);
+    tabStrip->Bind(EVT_TCN_ITEMMENU, [this](wxContextMenuEvent& event) {
+        tabMenu->Show(event.GetInt(), event.GetPosition());
+    });
     // The status bar lays its panes out again whenever it is resized itself.
     statusBar->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
         event.Skip();

@@ -82,6 +82,13 @@ void CMainFrame::SelectPage(int index) {
     }
 }
 
+void CMainFrame::MoveTab(int from, int to) {
+    if (tabs != nullptr && tabs->Move(from, to)) {
+        StoreSession(true);
+        QueueLayoutLog();
+    }
+}
+
 void CMainFrame::OnSelectTab(wxCommandEvent& event) {
     if (tabs == nullptr || tabs->GetCount() == 0) {
         return;
@@ -194,6 +201,8 @@ void CMainFrame::OnPageCloseAnswer(long long serial, bool mayClose) {
 }
 
 void CMainFrame::PageClosed(long long serial) {
+    // The tabs after the closed one moved.
+    QueueLayoutLog();
     // A page that went without answering cannot hold up what it was asked for.
     tabCloseAsks.erase(serial);
     if (closeAllAsks == serial) {

@@ -2,8 +2,10 @@
 
 #include <wx/dcbuffer.h>
 #include <wx/renderer.h>
+#include <wx/settings.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "kit/KitWindowId.h"
 #include "kit/TabStripAccessible.h"
@@ -32,6 +34,15 @@ bool CCJFlatTabCtrl::Create(wxWindow* parent, wxWindowID id, long tabStyle) {
     m_tabStyle = tabStyle;
     Bind(wxEVT_PAINT, &CCJFlatTabCtrl::OnPaint, this);
     Bind(wxEVT_LEFT_DOWN, &CCJFlatTabCtrl::OnLeftDown, this);
+    Bind(wxEVT_LEFT_UP, &CCJFlatTabCtrl::OnLeftUp, this);
+    Bind(wxEVT_CONTEXT_MENU, &CCJFlatTabCtrl::OnContextMenu, this);
+    // A second right click soon after the first, its menu already closed, comes as a double
+    // click, which the toolkit turns into no menu of its own.
+    Bind(wxEVT_RIGHT_DCLICK, [this](wxMouseEvent& event) {
+        if (!AskForMenu(ItemAt(event.GetPosition()), ClientToScreen(event.GetPosition()))) {
+            event.Skip();
+        }
+    });
     Bind(wxEVT_LEFT_DCLICK, &CCJFlatTabCtrl::OnLeftDoubleClick, this);
     Bind(wxEVT_MIDDLE_UP, &CCJFlatTabCtrl::OnMiddleUp, this);
     Bind(wxEVT_MOTION, &CCJFlatTabCtrl::OnMotion, this);
@@ -77,6 +88,7 @@ bool CCJFlatTabCtrl::DeleteItem(int index) {
     if (!IsItem(index)) {
         return false;
     }
+    EndDrag();
     m_items.erase(m_items.begin() + index);
     if (index < m_selected) {
         --m_selected;  // the same tab stays selected
@@ -182,6 +194,65 @@ bool CCJFlatTabCtrl::AskToClose(int index) {
     notify.SetEventObject(this);
     notify.SetInt(index);
     GetEventHandler()->ProcessEvent(notify);
+    return true;
+}
+
+bool CCJFlatTabCtrl::AskToMove(int index, int to) {
+    if (!IsItem(index) || !IsItem(to) || index == to) {
+        return false;
+    }
+    const std::uintptr_t moved = m_items[index].id;
+    wxNotifyEvent notify(EVT_TCN_MOVEITEM, GetId());
+    notify.SetEventObject(this);
+    notify.SetInt(index);
+    notify.SetExtraLong(to);
+    GetEventHandler()->ProcessEvent(notify);
+    return GetItemId(to) == moved;
+}
+
+bool CCJFlatTabCtrl::AskForMenu(int index, const wxPoint& screenPoint) {
+    if (!IsItem(index)) {
+        return false;
+    }
+    wxContextMenuEvent notify(EVT_TCN_ITEMMENU, GetId());
+    notify.SetEventObject(this);
+    notify.SetInt(index);
+    notify.SetPosition(screenPoint != wxDefaultPosition
+                           ? screenPoint
+                           : ClientToScreen(GetItemTextRect(index).GetBottomLeft()));
+    GetEventHandler()->ProcessEvent(notify);
+    return true;
+}
+
+bool CCJFlatTabCtrl::MoveItem(int from, int to) {
+    if (!IsItem(from) || !IsItem(to)) {
+        return false;
+    }
+    // Where a tab at index ends up once the moved one has left its place and taken its new one.
+    const auto follow = [from, to](int index) {
+        if (index == from) {
+            return to;
+        }
+        if (from < to && index > from && index <= to) {
+            return index - 1;
+        }
+        if (to < from && index >= to && index < from) {
+            return index + 1;
+        }
+        return index;
+    };
+    const auto first = m_items.begin();
+    if (from < to) {
+        std::rotate(first + from, first + from + 1, first + to + 1);
+    } else {
+        std::rotate(first + to, first + from, first + from + 1);
+    }
+    m_selected = follow(m_selected);
+    if (IsItem(m_keyboardItem)) {
+        m_keyboardItem = follow(m_keyboardItem);
+    }
+    SetHover(-1);
+    Changed();
     return true;
 }
 
@@ -488,6 +559,64 @@ void CCJFlatTabCtrl::OnLeftDown(wxMouseEvent& event) {
     if (index >= 0 && index != m_selected) {
         SelectByUser(index);
     }
+    if (!IsItem(index)) {
+        return;
+    }
+    // The tab may be dragged from here on: the toolkit sends the pointer's moves here until
+    // the button is let go, wherever the pointer goes.
+    m_pressed = index;
+    m_pressX = point.x;
+    m_grabOffset = point.x - GetItemRect(index).x;
+    m_dragging = false;
+}
+
+void CCJFlatTabCtrl::OnLeftUp(wxMouseEvent& event) {
+    // The toolkit reports a quick drag's moves only now and then: where the button is let go
+    // counts as the last of them.
+    if (m_pressed >= 0) {
+        FollowPointer(event.GetX());
+    }
+    EndDrag();
+    event.Skip();
+}
+
+void CCJFlatTabCtrl::FollowPointer(int x) {
+    const int threshold = std::max(wxSystemSettings::GetMetric(wxSYS_DRAG_X, this), 1);
+    m_dragging = m_dragging || std::abs(x - m_pressX) >= threshold;
+    if (m_dragging) {
+        DragTo(x);
+    }
+}
+
+void CCJFlatTabCtrl::EndDrag() {
+    m_pressed = -1;
+    m_dragging = false;
+}
+
+void CCJFlatTabCtrl::DragTo(int x) {
+    // Past half of a neighbour the tab takes its place, and the neighbour closes up behind
+    // it; coming back the same way undoes that exactly, so the tab never flickers to and fro.
+    while (IsItem(m_pressed)) {
+        const int shift = x - m_grabOffset - GetItemRect(m_pressed).x;
+        const int neighbour = m_pressed + (shift > 0 ? 1 : -1);
+        if (shift == 0 || !IsItem(neighbour) ||
+            2 * std::abs(shift) <= ItemWidth(neighbour) - Slant() ||
+            !AskToMove(m_pressed, neighbour)) {
+            return;
+        }
+        m_pressed = neighbour;
+    }
+}
+
+void CCJFlatTabCtrl::OnContextMenu(wxContextMenuEvent& event) {
+    const wxPoint screen = event.GetPosition();
+    if (screen == wxDefaultPosition) {
+        AskForMenu(KeyboardItem());
+        return;
+    }
+    if (!AskForMenu(ItemAt(ScreenToClient(screen)), screen)) {
+        event.Skip();
+    }
 }
 
 void CCJFlatTabCtrl::OnLeftDoubleClick(wxMouseEvent& event) {
@@ -513,6 +642,9 @@ void CCJFlatTabCtrl::OnMiddleUp(wxMouseEvent& event) {
 }
 
 void CCJFlatTabCtrl::OnMotion(wxMouseEvent& event) {
+    if (m_pressed >= 0 && event.LeftIsDown()) {
+        FollowPointer(event.GetX());
+    }
     SetHover(ItemAt(event.GetPosition()));
 }
 
@@ -536,6 +668,26 @@ void CCJFlatTabCtrl::OnSize(wxSizeEvent& event) {
 }
 
 void CCJFlatTabCtrl::OnKey(wxKeyEvent& event) {
+    const int code = event.GetKeyCode();
+    if (event.GetModifiers() == wxMOD_SHIFT) {
+        const int item = KeyboardItem();
+        if (code == WXK_LEFT || code == WXK_NUMPAD_LEFT) {
+            AskToMove(item, item - 1);
+        } else if (code == WXK_RIGHT || code == WXK_NUMPAD_RIGHT) {
+            AskToMove(item, item + 1);
+        } else if (code == WXK_F10) {
+            AskForMenu(item);
+        } else {
+            event.Skip();
+            return;
+        }
+        EnsureVisible(KeyboardItem());
+        return;
+    }
+    if (code == WXK_MENU || code == WXK_WINDOWS_MENU) {
+        AskForMenu(KeyboardItem());
+        return;
+    }
     switch (event.GetModifiers() == wxMOD_NONE ? event.GetKeyCode() : WXK_NONE) {
         case WXK_LEFT:
         case WXK_NUMPAD_LEFT:

@@ -14,7 +14,9 @@ class CTabStripAccessible;
 // A strip of flat, overlapping text tabs. Selection changes made by the user are announced
 // with EVT_TCN_SELCHANGING (vetoable) and EVT_TCN_SELCHANGE; the ones made by code are not.
 // With the keyboard, the arrow keys move between the tabs, Space or Enter selects one, Delete
-// asks to close it and Escape gives the keyboard back to where it came from.
+// asks to close it, Shift and an arrow key asks to move it, the menu key or Shift+F10 asks for
+// its menu and Escape gives the keyboard back to where it came from. A tab dragged along the
+// strip asks to move each time it passes half of its neighbour.
 class CCJFlatTabCtrl : public wxControl {
   public:
     CCJFlatTabCtrl();
@@ -45,6 +47,13 @@ class CCJFlatTabCtrl : public wxControl {
     bool Click(int index);
     // As a middle click on the tab: EVT_TCN_MIDDLECLICK, whose handler closes its page.
     bool AskToClose(int index);
+    // EVT_TCN_MOVEITEM for the tab and the place it is to take; true when it took it.
+    bool AskToMove(int index, int to);
+    // EVT_TCN_ITEMMENU for the tab, its menu at screenPoint (wxDefaultPosition: below the tab).
+    bool AskForMenu(int index, const wxPoint& screenPoint = wxDefaultPosition);
+    // Moves the item to index to, the others closing up behind it; the selected and the
+    // keyboard's tab stay the same tabs. No notification.
+    bool MoveItem(int from, int to);
     // The tab's width: its text (at most 150 pixels of it) plus 1.5 times the strip's height.
     int ItemWidth(int index) const;
     // The tab's bounding box where it is drawn now; empty for a bad index.
@@ -101,6 +110,13 @@ class CCJFlatTabCtrl : public wxControl {
     void PaintTab(wxDC& dc, int index) const;
     void PaintScrollButton(wxDC& dc, Arrow arrow);
     void OnLeftDown(wxMouseEvent& event);
+    void OnLeftUp(wxMouseEvent& event);
+    void EndDrag();
+    // The pressed tab, once the pointer has gone far enough to drag it, follows it to x.
+    void FollowPointer(int x);
+    // The dragged tab follows the pointer at x, one neighbour at a time.
+    void DragTo(int x);
+    void OnContextMenu(wxContextMenuEvent& event);
     void OnLeftDoubleClick(wxMouseEvent& event);
     void OnMiddleUp(wxMouseEvent& event);
     void OnMotion(wxMouseEvent& event);
@@ -117,6 +133,11 @@ class CCJFlatTabCtrl : public wxControl {
     int m_firstVisible = 0;
     int m_keyboardItem = -1;
     std::uintptr_t m_lastId = 0;
+    // The tab the left button went down on, and how far right of its left edge; -1: none.
+    int m_pressed = -1;
+    int m_grabOffset = 0;
+    int m_pressX = 0;
+    bool m_dragging = false;
     wxWeakRef<wxWindow> m_previousFocus;
     std::unique_ptr<CTabStripAccessible> m_accessible;
 };

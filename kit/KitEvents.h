@@ -10,6 +10,13 @@ wxDECLARE_EVENT(EVT_TCN_SELCHANGE, wxNotifyEvent);
 wxDECLARE_EVENT(EVT_TCN_MIDDLECLICK, wxNotifyEvent);
 // A double-click on the part of the strip that holds no tab.
 wxDECLARE_EVENT(EVT_TCN_EMPTYDBLCLICK, wxNotifyEvent);
+// The user moves a tab to another place (a drag, or Shift and an arrow key): GetInt() = its
+// index, GetExtraLong() = the index it is to take. The handler moves it with MoveItem, and
+// whatever the tab stands for with it; a tab left where it was stays there.
+wxDECLARE_EVENT(EVT_TCN_MOVEITEM, wxNotifyEvent);
+// The user asks for a tab's menu (the right button, the menu key or Shift+F10): GetInt() = the
+// tab's index, GetPosition() = where on the screen the menu opens.
+wxDECLARE_EVENT(EVT_TCN_ITEMMENU, wxContextMenuEvent);
 wxDECLARE_EVENT(EVT_TBN_DROPDOWN, wxCommandEvent);  // id = the toolbar's id; GetInt() = command
 
 constexpr long TCN_SELCHANGE = -551, TCN_SELCHANGING = -552;

@@ -6,6 +6,7 @@ namespace {
 
 constexpr int kClick = 0;
 constexpr int kClose = 1;
+constexpr int kMenu = 2;
 
 }  // namespace
 
@@ -29,18 +30,21 @@ platform::AccessiblePart CTabStripAccessible::Part(int index) const {
     part.states = kAccessibleEnabled | kAccessibleSelectable | kAccessibleFocusable |
                   (index == m_strip.GetCurSel() ? kAccessibleSelected : 0) |
                   (index == m_strip.GetFocusedItem() ? kAccessibleFocused : 0);
-    part.actions = {{"click", ""}, {"close", ""}};
+    part.actions = {{"click", ""}, {"close", ""}, {"menu", ""}};
     part.rect = m_strip.GetItemRect(index);
     return part;
 }
 
 bool CTabStripAccessible::CanDoAction(int index, int action) const {
-    return index >= 0 && index < m_strip.GetItemCount() && (action == kClick || action == kClose);
+    return index >= 0 && index < m_strip.GetItemCount() &&
+           (action == kClick || action == kClose || action == kMenu);
 }
 
 void CTabStripAccessible::DoAction(int index, int action) {
     if (action == kClose) {
         m_strip.AskToClose(index);
+    } else if (action == kMenu) {
+        m_strip.AskForMenu(index);
     } else {
         m_strip.Click(index);
     }

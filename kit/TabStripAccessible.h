@@ -6,7 +6,7 @@ class CCJFlatTabCtrl;
 
 // The tab strip as the accessibility bus sees it: a page tab list of page tabs named by their
 // texts, the selected one selected, the keyboard's one focused; "click" selects a tab as a
-// click would and "close" closes its page as a middle click does.
+// click would, "close" closes its page as a middle click does and "menu" opens its menu.
 class CTabStripAccessible : public platform::AccessibleModel {
   public:
     explicit CTabStripAccessible(CCJFlatTabCtrl& strip);

@@ -75,6 +75,17 @@ void TabController::Close(int index) {
     }
 }
 
+bool TabController::Move(int from, int to) {
+    if (from == to || !pages.MovePage(from, to)) {
+        return false;
+    }
+    tabs.MoveItem(from, to);
+    if (const CIEView* const page = GetPage(to)) {
+        DiagLog::Write("tab-moved", {}, {{"page", page->GetSerial()}, {"from", from}, {"to", to}});
+    }
+    return true;
+}
+
 void TabController::CloseAll() {
     while (CloseCurrent()) {
     }

@@ -27,6 +27,8 @@ class TabController {
     // Closes the page of the tab at index by the same rules; the selection stays on the active
     // page when another one closes.
     void Close(int index);
+    // Moves the page of tab from, and its tab, to index to; false when either is no tab.
+    bool Move(int from, int to);
     // Closes the pages one by one, leaving one blank page.
     void CloseAll();
 

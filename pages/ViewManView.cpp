@@ -1,5 +1,7 @@
 #include "pages/ViewManView.h"
 
+#include <algorithm>
+
 wxIMPLEMENT_DYNAMIC_CLASS(CViewManView, CView);
 
 namespace {
@@ -63,6 +65,20 @@ bool CViewManView::RemovePage(int index) {
     }
     if (page == newestPage) {
         newestPage = nullptr;
+    }
+    return true;
+}
+
+bool CViewManView::MovePage(int from, int to) {
+    CView* const page = GetPage(from);
+    if (page == nullptr || GetPage(to) == nullptr) {
+        return false;
+    }
+    pages.erase(pages.begin() + from);
+    pages.insert(pages.begin() + to, page);
+    if (activePage != nullptr) {
+        activeIndex =
+            static_cast<int>(std::find(pages.begin(), pages.end(), activePage) - pages.begin());
     }
     return true;
 }

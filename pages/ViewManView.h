@@ -16,6 +16,8 @@ class CViewManView : public CView {
     // CreatePageView, then appends the view to the page list; null on failure.
     CView* CreatePage(wxClassInfo* viewClass);
     bool RemovePage(int index);
+    // Moves the page to index to, the others closing up behind it; what is shown stays.
+    bool MovePage(int from, int to);
     // Shows the page and tells it, and the page it replaces, of the change.
     bool ActivatePage(int index);
     CView* GetActivePage() const { return activePage; }

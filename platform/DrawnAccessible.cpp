@@ -621,18 +621,42 @@ void DrawnAccessible::Impl::UpdateParts() {
         Forget(*gone);
         g_signal_emit_by_name(object.get(), "children-changed::remove", index, gone->object.get());
     }
+    std::vector<const Entry*> keptBefore;
+    for (const auto& entry : parts) {
+        keptBefore.push_back(entry.get());
+    }
     std::vector<std::unique_ptr<Entry>> ordered;
-    std::vector<std::size_t> added;
+    std::vector<bool> isNew;
+    std::vector<const Entry*> keptAfter;
     for (const AccessiblePart& part : now) {
         // An entry already moved to the new order is empty.
         const auto kept = std::find_if(parts.begin(), parts.end(), [&part](const auto& entry) {
             return entry != nullptr && entry->key == part.key;
         });
         if (kept != parts.end()) {
+            keptAfter.push_back(kept->get());
             ordered.push_back(std::move(*kept));
+            isNew.push_back(false);
         } else {
-            added.push_back(ordered.size());
             ordered.push_back(MakeEntry(part));
+            isNew.push_back(true);
+        }
+    }
+    // Parts that changed places (a tab dragged elsewhere): from the first one out of its old
+    // order on, the bus hears them leave and come back where they are now, so that what it
+    // keeps of each child's place stays true.
+    const std::size_t inOrder = static_cast<std::size_t>(
+        std::mismatch(keptBefore.begin(), keptBefore.end(), keptAfter.begin()).first -
+        keptBefore.begin());
+    for (std::size_t index = keptBefore.size(); index-- > inOrder;) {
+        g_signal_emit_by_name(object.get(), "children-changed::remove", static_cast<guint>(index),
+                              keptBefore[index]->object.get());
+    }
+    std::vector<std::size_t> added;
+    std::size_t keptRank = 0;
+    for (std::size_t index = 0; index < ordered.size(); ++index) {
+        if (isNew[index] || keptRank++ >= inOrder) {
+            added.push_back(index);
         }
     }
     parts = std::move(ordered);

@@ -3,6 +3,7 @@
 #include <wx/display.h>
 #include <wx/toplevel.h>
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -59,8 +60,9 @@ platform::WindowPlacement PlacementTracker::GetWindowPlacement() const {
                                     : platform::SW_SHOWNORMAL;
     placement.minPosition = minPosition_;
     placement.maxPosition = maxPosition_;
-    placement.normalPosition =
-        restore_ == Restore::Done && IsRestored() ? FromWx(window_->GetRect()) : normalPosition_;
+    placement.normalPosition = restore_ == Restore::Done && IsRestored() && !IsHeld()
+                                   ? FromWx(window_->GetRect())
+                                   : normalPosition_;
     return placement;
 }
 
@@ -152,6 +154,21 @@ void PlacementTracker::Observe(bool resized) {
     if (restore_ == Restore::AwaitingShow) {
         return;
     }
+    // On its way back from a hold the window passes through sizes that are not its own, as
+    // the one it had over the whole screen at its old place: its place counts again once it
+    // has the size it had.
+    if (held_ && held_()) {
+        returning_ = true;
+        seenPosition_.reset();
+        return;
+    }
+    if (returning_) {
+        if (window_->GetSize() != ToWx(normalPosition_).GetSize()) {
+            seenPosition_.reset();
+            return;
+        }
+        returning_ = false;
+    }
     if (!IsRestored()) {
         if (restore_ == Restore::AwaitingState) {
             restore_ = Restore::AwaitingRestore;
@@ -225,8 +242,18 @@ bool PlacementTracker::StateIsPending() const {
     return restore_ == Restore::AwaitingShow || restore_ == Restore::AwaitingState;
 }
 
+void PlacementTracker::HoldWhile(std::function<bool()> held) {
+    held_ = std::move(held);
+}
+
+bool PlacementTracker::IsHeld() const {
+    return returning_ || (held_ && held_());
+}
+
 bool PlacementTracker::IsRestored() const {
-    return window_->IsShown() && !iconic_ && !window_->IsIconized() && !window_->IsMaximized();
+    // Full screen is no place of the window's own either: it ends with the window back here.
+    return window_->IsShown() && !iconic_ && !window_->IsIconized() && !window_->IsMaximized() &&
+           !window_->IsFullScreen();
 }
 
 wxSize PlacementTracker::Decoration() const {

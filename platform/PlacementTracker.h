@@ -3,6 +3,7 @@
 #include <wx/gdicmn.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "platform/WindowPlacement.h"
@@ -30,6 +31,9 @@ class PlacementTracker {
     // in the stored state: 3 maximised, 2, 6, 7 or 11 minimised, 0 left hidden, else normal.
     void SetWindowPlacement(const platform::WindowPlacement& placement);
     bool IsIconic() const;
+    // While held() says so, and after it until the window has its old size again, what its
+    // geometry is now is not its own, and the restored rectangle stays as it was.
+    void HoldWhile(std::function<bool()> held);
 
   private:
     // Under X11 the window manager places a window only once it is mapped, and one mapped
@@ -48,11 +52,15 @@ class PlacementTracker {
     void ApplyNormalPosition();
     // The stored state, until the window has shown it.
     bool StateIsPending() const;
-    // Shown, and neither maximised nor minimised.
+    // Shown, and neither maximised, minimised nor over the whole screen.
     bool IsRestored() const;
+    // Held, or on the way back from a hold.
+    bool IsHeld() const;
     wxSize Decoration() const;
 
     wxTopLevelWindow* window_;
+    std::function<bool()> held_;
+    bool returning_ = false;
     platform::Rect normalPosition_;
     platform::Point minPosition_;
     platform::Point maxPosition_;

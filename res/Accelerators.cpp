@@ -66,6 +66,7 @@ constexpr std::array kBrowserAccelerators{
     Accelerator{kModShift, key::kF3, ID_FIND_PREVIOUS},
     Accelerator{kModCtrl, 'U', ID_VIEW_SOURCE},
     Accelerator{kModCtrl, 'J', ID_DOWNLOADS},
+    Accelerator{kModNone, key::kF11, ID_FULL_SCREEN},
 };
 
 constexpr int kModifierMask = kModAlt | kModCtrl | kModShift;

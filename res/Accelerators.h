@@ -26,6 +26,7 @@ constexpr int kF4 = 343;
 constexpr int kF5 = 344;
 constexpr int kF6 = 345;
 constexpr int kF8 = 347;
+constexpr int kF11 = 350;
 constexpr int kPageUp = 366;
 constexpr int kPageDown = 367;
 constexpr int kNumpadInsert = 384;

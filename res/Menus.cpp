@@ -50,6 +50,7 @@ constexpr std::array kViewItems{
     Check(ID_VIEW_TOOLBAR, "工具栏(&T)"),
     Check(ID_VIEW_STATUS_BAR, "状态栏(&S)"),
     Check(ID_VIEW_ADDRESS_BAR, "地址栏(&A)"),
+    Check(ID_FULL_SCREEN, "全屏显示(&U)\tF11"),
     kSeparator,
     Check(ID_VIEW_PAGE_TITLE, "页面标题(&T)"),
     kSeparator,

@@ -86,6 +86,8 @@ constexpr int ID_ZOOM_OUT = 2813;
 // The find dialog's words again, down and up the page.
 constexpr int ID_FIND_NEXT = 2814;
 constexpr int ID_FIND_PREVIOUS = 2815;
+// The window over the whole screen, and back.
+constexpr int ID_FULL_SCREEN = 2830;
 
 // One command per favourites menu entry.
 constexpr int ID_FAVORITE_FIRST = 3584;

@@ -44,6 +44,7 @@ constexpr std::array kEntries{
     Entry{ID_EDIT_FIND, "查找指定的正文\n查找"},
     Entry{ID_VIEW_TOOLBAR, "显示或隐藏工具栏\n显隐工具栏"},
     Entry{ID_VIEW_STATUS_BAR, "显示或隐藏状态栏\n显隐状态栏"},
+    Entry{ID_FULL_SCREEN, "让窗口占满整个屏幕，或回到原样\n全屏显示"},
     Entry{ID_VIEW_ADDRESS_BAR, "显示隐藏地址栏\n显隐地址栏"},
     Entry{ID_VIEW_PAGE_TITLE, "显示页面标题\n显示页面标题"},
     Entry{ID_ACTIVATE_NEW_WINDOW, "总是激活新打开的浏览窗口\n总是激活新窗口"},

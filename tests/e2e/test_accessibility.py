@@ -137,7 +137,7 @@ class AccessibilityTest(harness.E2ETestCase):
         status = self.one(frame, "status bar")
         self.assertEqual(status["name"], program.log.find("message-text")[-1]["text"])
         tab = self.one(self.one(status, "page tab list"), "page tab", "Page A")
-        self.assertEqual(tab["actions"], ["click", "close"])
+        self.assertEqual(tab["actions"], ["click", "close", "menu"])
         self.assertIn("selected", tab["states"])
         self.one(frame, "document web", "Page A")
 
@@ -219,6 +219,21 @@ class AccessibilityTest(harness.E2ETestCase):
                             "the page to have the keyboard")
         self.press_until_focused(program, "shift+F6", ("page tab", "Page A"))
         self.press_until_focused(program, "Right", ("page tab", "Page B"))
+        # Shift and an arrow move the tab, and its page, as a drag does; the bus hears the
+        # tabs leave their places and come back in the new order.
+        self.keys("shift+Left")
+        program.log.wait("tab-moved", page=2, to=0)
+        self.wait_for_frame(program, lambda f: children(self.one(f, "page tab list"))
+                            == [("page tab", "Page B"), ("page tab", "Page A")],
+                            "Shift+Left to move the focused tab first")
+        harness.wait_for(lambda: self.heard("object:children-changed:remove", "page tab list"),
+                         what="the bus to hear the tab leave its place")
+        # The menu key opens the tab's menu, as the right button does.
+        self.keys("Menu")
+        program.log.wait("tab-menu", index=0)
+        self.keys("Escape")
+        self.press_until_focused(program, "Right", ("page tab", "Page A"))
+        self.press_until_focused(program, "Left", ("page tab", "Page B"))
         self.keys("Delete")
         self.wait_for_frame(program, lambda f: children(self.one(f, "page tab list"))
                             == [("page tab", "Page A")], "Delete to close the focused tab")

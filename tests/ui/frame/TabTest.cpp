@@ -2,6 +2,7 @@
 #include <wx/app.h>
 #include <wx/textctrl.h>
 
+#include <utility>
 #include <vector>
 
 #include "FrameFixture.h"
@@ -107,6 +108,30 @@ TEST_F(TabTest, CloseAllClosesPagesOneByOneAndLeavesOneBlankPage) {
     EXPECT_EQ(Page(0)->GetSerial(), first + 4);
     ASSERT_TRUE(SettleLoads());
     EXPECT_EQ(Page(0)->GetControl()->GetLocationURL(), "about:blank");
+}
+
+TEST_F(TabTest, AMovedTabTakesItsPageAlongAndTheActivePageStays) {
+    MakeFrame();
+    OpenPagesUntil(4);
+    SelectTab(1);
+    std::vector<CView*> before;
+    for (int index = 0; index < 4; ++index) {
+        before.push_back(Page(index));
+    }
+    // As the strip asks when a tab is dragged: the fourth tab first, then the active one last.
+    for (const auto& [from, to] : {std::pair{3, 0}, std::pair{2, 3}}) {
+        wxNotifyEvent move(EVT_TCN_MOVEITEM, frame->GetTabStrip()->GetId());
+        move.SetEventObject(frame->GetTabStrip());
+        move.SetInt(from);
+        move.SetExtraLong(to);
+        frame->GetTabStrip()->GetEventHandler()->ProcessEvent(move);
+        ExpectTabsMirrorPages();
+    }
+    EXPECT_EQ((std::vector<CView*>{Page(0), Page(1), Page(2), Page(3)}),
+              (std::vector<CView*>{before[3], before[0], before[2], before[1]}));
+    EXPECT_EQ(Pages().GetActivePage(), before[1]);
+    EXPECT_EQ(Pages().GetActiveIndex(), 3);
+    EXPECT_TRUE(before[1]->IsShown());
 }
 
 TEST_F(TabTest, NewWindowBecomesActiveOnlyWhenActiveNewWndIsOn) {

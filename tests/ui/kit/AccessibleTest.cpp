@@ -74,9 +74,10 @@ void Settle() {
     Pump();
 }
 
-void Press(wxWindow& window, int code) {
+void Press(wxWindow& window, int code, bool shift = false) {
     wxKeyEvent key(wxEVT_KEY_DOWN);
     key.m_keyCode = code;
+    key.m_shiftDown = shift;
     key.SetEventObject(&window);
     window.GetEventHandler()->ProcessEvent(key);
 }
@@ -263,6 +264,14 @@ class TabStripAccessibleTest : public KitFixture {
         frame->Bind(EVT_TCN_MIDDLECLICK, [this](wxNotifyEvent& event) {
             Record("close " + std::to_string(event.GetInt()));
         });
+        frame->Bind(EVT_TCN_ITEMMENU, [this](wxContextMenuEvent& event) {
+            Record("menu " + std::to_string(event.GetInt()));
+        });
+        frame->Bind(EVT_TCN_MOVEITEM, [this](wxNotifyEvent& event) {
+            Record("move " + std::to_string(event.GetInt()) + " " +
+                   std::to_string(event.GetExtraLong()));
+            tabs->MoveItem(event.GetInt(), static_cast<int>(event.GetExtraLong()));
+        });
         Settle();
         object = Of(*tabs);
     }
@@ -291,13 +300,54 @@ TEST_F(TabStripAccessibleTest, TabsAddedRemovedRenamedAndSelectedAreHeard) {
                                                      "renamed selected on"}));
 }
 
-TEST_F(TabStripAccessibleTest, ClickSelectsAndCloseAsksAsAMiddleClick) {
-    EXPECT_EQ(ActionNames(Child(object, 1)), (std::vector<std::string>{"click", "close"}));
+TEST_F(TabStripAccessibleTest, AMovedTabIsHeardLeavingAndComingBackInItsNewPlace) {
+    Heard heard;
+    heard.Listen(object);
+    AtkObject* const moved = Child(object, 2);
+    tabs->MoveItem(2, 0);
+    Settle();
+    EXPECT_EQ(Names(object), (std::vector<std::string>{"page 2", "page 0", "page 1"}));
+    EXPECT_EQ(Child(object, 0), moved) << "the same object, in its new place";
+    EXPECT_EQ(atk_object_get_index_in_parent(moved), 0);
+    // From the first tab out of its old order on, each leaves and comes back.
+    EXPECT_EQ(heard.lines,
+              (std::vector<std::string>{"remove 2", "remove 1", "remove 0", "add 0 page 2",
+                                        "add 1 page 0", "add 2 page 1"}));
+    heard.lines.clear();
+    tabs->MoveItem(1, 2);
+    Settle();
+    EXPECT_EQ(Names(object), (std::vector<std::string>{"page 2", "page 1", "page 0"}));
+    EXPECT_EQ(heard.lines,
+              (std::vector<std::string>{"remove 2", "remove 1", "add 1 page 1", "add 2 page 0"}));
+}
+
+TEST_F(TabStripAccessibleTest, ClickSelectsCloseAsksAsAMiddleClickAndMenuAsksForTheMenu) {
+    EXPECT_EQ(ActionNames(Child(object, 1)), (std::vector<std::string>{"click", "close", "menu"}));
     EXPECT_TRUE(Act(Child(object, 1), "click"));
     Settle();
     EXPECT_TRUE(Act(Child(object, 2), "close"));
     Settle();
-    EXPECT_EQ(log, (std::vector<std::string>{"change 1", "close 2"}));
+    EXPECT_TRUE(Act(Child(object, 0), "menu"));
+    Settle();
+    EXPECT_EQ(log, (std::vector<std::string>{"change 1", "close 2", "menu 0"}));
+}
+
+TEST_F(TabStripAccessibleTest, ShiftAndAnArrowMoveTheKeyboardsTabAndTheMenuKeyAsksForItsMenu) {
+    tabs->SetFocus();
+    Pump();
+    ASSERT_TRUE(tabs->HasFocus());
+    Press(*tabs, WXK_RIGHT, true);
+    Press(*tabs, WXK_RIGHT, true);
+    Press(*tabs, WXK_RIGHT, true);
+    Press(*tabs, WXK_LEFT, true);
+    Press(*tabs, WXK_MENU);
+    Press(*tabs, WXK_F10, true);
+    Settle();
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"move 0 1", "move 1 2", "move 2 1", "menu 1", "menu 1"}));
+    EXPECT_EQ(Names(object), (std::vector<std::string>{"page 1", "page 0", "page 2"}));
+    EXPECT_EQ(tabs->GetCurSel(), 1) << "the selected tab moved with the keyboard";
+    EXPECT_TRUE(Has(Child(object, 1), ATK_STATE_FOCUSED));
 }
 
 TEST_F(TabStripAccessibleTest, TheKeyboardMovesWithoutSelectingUntilEnter) {

@@ -303,4 +303,90 @@ TEST_F(FlatTabCtrlTest, NoScrollButtonsWhenTabsFit) {
     EXPECT_GE(first.x, 0);
 }
 
+struct MoveCase {
+    const char* name;
+    int selected;
+    int from;
+    int to;
+    bool done;
+    std::vector<int> order;  // the pages of the tabs afterwards, from the left
+    int selectedAfter;
+};
+
+void PrintTo(const MoveCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FlatTabMoveTest : public FlatTabCtrlTest, public testing::WithParamInterface<MoveCase> {};
+
+TEST_P(FlatTabMoveTest, TheOthersCloseUpAndTheSelectedTabStaysSelected) {
+    const MoveCase& c = GetParam();
+    AddTabs(4);
+    tabs->SetCurSel(c.selected);
+    EXPECT_EQ(tabs->MoveItem(c.from, c.to), c.done);
+    std::vector<int> order;
+    for (int index = 0; index < tabs->GetItemCount(); ++index) {
+        order.push_back(
+            static_cast<int>(static_cast<int*>(tabs->GetItemData(index)) - pages.data()));
+    }
+    EXPECT_EQ(order, c.order);
+    EXPECT_EQ(tabs->GetCurSel(), c.selectedAfter);
+    EXPECT_TRUE(log.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FlatTabMoveTest,
+    testing::Values(MoveCase{"SelectedToTheEnd", 0, 0, 3, true, {1, 2, 3, 0}, 3},
+                    MoveCase{"LastToTheStartPastTheSelected", 1, 3, 0, true, {3, 0, 1, 2}, 2},
+                    MoveCase{"OtherAcrossTheSelected", 2, 0, 3, true, {1, 2, 3, 0}, 1},
+                    MoveCase{"OtherBesideTheSelected", 0, 2, 1, true, {0, 2, 1, 3}, 0},
+                    MoveCase{"InPlace", 1, 2, 2, true, {0, 1, 2, 3}, 1},
+                    MoveCase{"PastTheEnd", 1, 3, 4, false, {0, 1, 2, 3}, 1}),
+    [](const testing::TestParamInfo<MoveCase>& info) { return info.param.name; });
+
+// A drag as the toolkit reports it: the button goes down, the pointer moves with it held.
+void DragMotion(wxWindow& window, const wxPoint& at) {
+    wxMouseEvent event(wxEVT_MOTION);
+    event.SetPosition(at);
+    event.SetEventObject(&window);
+    event.m_leftDown = true;
+    window.GetEventHandler()->ProcessEvent(event);
+}
+
+TEST_F(FlatTabCtrlTest, ADraggedTabAsksToMovePastHalfOfEachNeighbour) {
+    AddTabs(3);
+    frame->Bind(EVT_TCN_MOVEITEM, [this](wxNotifyEvent& event) {
+        Record("move " + std::to_string(event.GetInt()) + " " +
+               std::to_string(event.GetExtraLong()));
+        tabs->MoveItem(event.GetInt(), static_cast<int>(event.GetExtraLong()));
+    });
+    const wxRect third = tabs->GetItemRect(2);
+    const int step = tabs->GetItemRect(1).x - tabs->GetItemRect(0).x;  // one place along
+    const wxPoint grab(third.x + third.width / 2, kStripHeight / 2);
+    SendMouse(*tabs, wxEVT_LEFT_DOWN, grab);
+    // A shake of the hand, then not quite half a neighbour: the tab stays.
+    DragMotion(*tabs, grab + wxPoint(-2, 0));
+    DragMotion(*tabs, grab + wxPoint(-step / 2 + 1, 0));
+    EXPECT_EQ(log, (std::vector<std::string>{"changing 0", "change 2"}));
+    // Past half of one, then past two at once.
+    DragMotion(*tabs, grab + wxPoint(-step / 2 - 1, 0));
+    DragMotion(*tabs, grab + wxPoint(-2 * step, 0));
+    SendMouse(*tabs, wxEVT_LEFT_UP, grab + wxPoint(-2 * step, 0));
+    EXPECT_EQ(log, (std::vector<std::string>{"changing 0", "change 2", "move 2 1", "move 1 0"}));
+    EXPECT_EQ(tabs->GetItemData(0), &pages[2]);
+    EXPECT_EQ(tabs->GetCurSel(), 0);
+    // Once the button is up the pointer moves no tab.
+    DragMotion(*tabs, grab);
+    EXPECT_EQ(log.size(), 4u);
+}
+
+TEST_F(FlatTabCtrlTest, AMoveTheOwnerRefusesLeavesTheTabWhereItWas) {
+    AddTabs(3);
+    frame->Bind(EVT_TCN_MOVEITEM, [this](wxNotifyEvent&) { Record("refused"); });
+    EXPECT_FALSE(tabs->AskToMove(0, 1));
+    EXPECT_FALSE(tabs->AskToMove(0, 3));
+    EXPECT_EQ(tabs->GetItemData(0), &pages[0]);
+    EXPECT_EQ(log, (std::vector<std::string>{"refused"}));
+}
+
 }  // namespace

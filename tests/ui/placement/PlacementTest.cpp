@@ -213,6 +213,24 @@ TEST_F(PlacementTest, ClosingWhileMaximisedStoresTheRestoredRectangleForTheNextR
     EXPECT_TRUE(PollUntilAt({150, 120, 500, 400})) << "restored to " << Describe(frame->GetRect());
 }
 
+TEST_F(PlacementTest, WhatTheWindowIsWhileHeldIsNotItsOwnPlace) {
+    // As over the whole screen, on the way there and back.
+    bool held = false;
+    tracker->HoldWhile([&held] { return held; });
+    OpenMaximisedAndRestore();
+    MoveAsTheUserDoes({150, 120, 500, 400});
+    held = true;
+    MoveAsTheUserDoes({0, 0, 900, 700});
+    EXPECT_EQ(tracker->GetWindowPlacement().normalPosition, (Rect{150, 120, 650, 520}));
+    held = false;
+    // On its way back, at its old place with the size it had over the screen.
+    MoveAsTheUserDoes({150, 120, 900, 700});
+    EXPECT_EQ(tracker->GetWindowPlacement().normalPosition, (Rect{150, 120, 650, 520}));
+    MoveAsTheUserDoes({160, 130, 500, 400});
+    CloseAsTheMainFrameDoes();
+    EXPECT_EQ(StoredPlacement().normalPosition, (Rect{160, 130, 660, 530}));
+}
+
 TEST_F(PlacementTest, ClosingWhileMinimisedToTheTrayLeavesThePlacementAlone) {
     OpenMaximisedAndRestore();
     CloseAsTheMainFrameDoes();

@@ -106,9 +106,9 @@ TEST(Menus, OnlyTheTextSizesAreRadioAndTheViewStatesAreTicks) {
     }
     EXPECT_EQ(radios, (std::set{ID_ZOOM_LARGEST, ID_ZOOM_LARGER, ID_ZOOM_MEDIUM, ID_ZOOM_SMALLER,
                                 ID_ZOOM_SMALLEST}));
-    EXPECT_EQ(checks,
-              (std::set{ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, ID_VIEW_ADDRESS_BAR,
-                        ID_VIEW_PAGE_TITLE, ID_ACTIVATE_NEW_WINDOW, ID_SET_DEFAULT_BROWSER}));
+    EXPECT_EQ(checks, (std::set{ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, ID_VIEW_ADDRESS_BAR,
+                                ID_VIEW_PAGE_TITLE, ID_ACTIVATE_NEW_WINDOW, ID_SET_DEFAULT_BROWSER,
+                                ID_FULL_SCREEN}));
 }
 
 TEST(Menus, TextSizesFormOneRadioGroup) {

@@ -40,7 +40,7 @@ std::set<int> CommandsWithTexts() {
 
 TEST(StringTable, EveryCommandHasAPromptAndATooltipSeparatedByOneLineBreak) {
     const std::set<int> commands = CommandsWithTexts();
-    ASSERT_EQ(commands.size(), 36u);
+    ASSERT_EQ(commands.size(), 37u);
     for (const int id : commands) {
         SCOPED_TRACE(id);
         const auto entry = LoadString(id);
@@ -137,8 +137,9 @@ TEST(Accelerators, EveryEntryIsReachableAndNoKeyIsListedTwice) {
 
 static_assert(key::kTab == WXK_TAB && key::kEscape == WXK_ESCAPE && key::kHome == WXK_HOME &&
               key::kLeft == WXK_LEFT && key::kRight == WXK_RIGHT && key::kF5 == WXK_F5 &&
-              key::kPageUp == WXK_PAGEUP && key::kPageDown == WXK_PAGEDOWN &&
-              key::kNumpadAdd == WXK_NUMPAD_ADD && key::kNumpadSubtract == WXK_NUMPAD_SUBTRACT);
+              key::kF11 == WXK_F11 && key::kPageUp == WXK_PAGEUP &&
+              key::kPageDown == WXK_PAGEDOWN && key::kNumpadAdd == WXK_NUMPAD_ADD &&
+              key::kNumpadSubtract == WXK_NUMPAD_SUBTRACT);
 
 bool IsNewBrowserCommand(int command) {
     return command == ID_FOCUS_ADDRESS || command == ID_NEXT_TAB || command == ID_PREV_TAB ||
