@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "frame/ShownAddress.h"
+#include "platform/DiagLog.h"
 #include "platform/UrlHistory.h"
 
 // The toolkit's own completion popup filters the suggestions by their first letters, closes
@@ -143,9 +144,14 @@ AddressCompleter::AddressCompleter(platform::UrlHistory& history)
 
 void AddressCompleter::GetCompletions(const wxString& prefix, wxArrayString& completions) {
     shared->suggestedFor = prefix.utf8_string();
+    std::string logged;
     for (const auto& suggestion : history.Suggest(shared->suggestedFor, kScreenful)) {
-        completions.push_back(wxString::FromUTF8(ShownAddress(suggestion.url)));
+        const std::string shown = ShownAddress(suggestion.url);
+        completions.push_back(wxString::FromUTF8(shown));
+        logged += (logged.empty() ? "" : "\n") + shown;
     }
+    platform::DiagLog::Write("address-suggestions",
+                             {{"typed", shared->suggestedFor}, {"urls", logged}});
 }
 
 bool AddressCompleter::IsShowingSuggestions(wxComboBox& box) {

@@ -66,6 +66,8 @@ constexpr std::array kBrowserAccelerators{
     Accelerator{kModShift, key::kF3, ID_FIND_PREVIOUS},
     Accelerator{kModCtrl, 'U', ID_VIEW_SOURCE},
     Accelerator{kModCtrl, 'J', ID_DOWNLOADS},
+    Accelerator{kModCtrl, 'Q', ID_APP_EXIT},
+    Accelerator{kModCtrl, 'H', ID_VIEW_HISTORY},
 };
 
 constexpr int kModifierMask = kModAlt | kModCtrl | kModShift;
