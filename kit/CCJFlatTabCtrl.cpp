@@ -44,7 +44,23 @@ bool CCJFlatTabCtrl::Create(wxWindow* parent, wxWindowID id, long tabStyle) {
     Bind(wxEVT_SET_FOCUS, &CCJFlatTabCtrl::OnFocus, this);
     Bind(wxEVT_KILL_FOCUS, &CCJFlatTabCtrl::OnFocus, this);
     m_accessible = std::make_unique<CTabStripAccessible>(*this);
+    // A new theme may bring another font with it.
+    Bind(wxEVT_SYS_COLOUR_CHANGED, [this](wxSysColourChangedEvent& event) {
+        ForgetTextWidths();
+        event.Skip();
+    });
     return true;
+}
+
+bool CCJFlatTabCtrl::SetFont(const wxFont& font) {
+    ForgetTextWidths();
+    return wxControl::SetFont(font);
+}
+
+void CCJFlatTabCtrl::ForgetTextWidths() {
+    for (const Item& item : m_items) {
+        item.textWidth = -1;
+    }
 }
 
 int CCJFlatTabCtrl::InsertItem(int index, const wxString& text, void* data) {
@@ -111,8 +127,10 @@ bool CCJFlatTabCtrl::SetItemTextByData(void* data, const wxString& text) {
     if (index < 0) {
         return false;
     }
-    m_items[index].text = text;
-    m_items[index].tip = text;
+    Item& item = m_items[index];
+    item.text = text;
+    item.tip = text;
+    item.textWidth = -1;
     if (index == m_hover && (m_tabStyle & TCS_TOOLTIPS)) {
         SetToolTip(text);
     }
@@ -175,8 +193,11 @@ int CCJFlatTabCtrl::ItemWidth(int index) const {
     if (!IsItem(index)) {
         return 0;
     }
-    const int text = std::min(GetTextExtent(m_items[index].text).x, kMaxTextWidth);
-    return text + 3 * GetClientSize().y / 2;
+    const Item& item = m_items[index];
+    if (item.textWidth < 0) {
+        item.textWidth = GetTextExtent(item.text).x;
+    }
+    return std::min(item.textWidth, kMaxTextWidth) + 3 * GetClientSize().y / 2;
 }
 
 wxRect CCJFlatTabCtrl::GetItemRect(int index) const {

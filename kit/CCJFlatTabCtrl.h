@@ -57,6 +57,7 @@ class CCJFlatTabCtrl : public wxControl {
     // The keyboard comes here only when asked for (the frame's pane keys), never by Tab or a
     // click, which leave it with the page.
     bool AcceptsFocusFromKeyboard() const override;
+    bool SetFont(const wxFont& font) override;
 
   protected:
     wxSize DoGetBestSize() const override;
@@ -67,6 +68,8 @@ class CCJFlatTabCtrl : public wxControl {
         wxString tip;
         void* data;
         std::uintptr_t id;
+        // Measured once for the font, as every layout adds up the tabs before one.
+        mutable int textWidth = -1;
     };
     enum class Arrow { Left, Right };
 
@@ -90,6 +93,7 @@ class CCJFlatTabCtrl : public wxControl {
     int KeyboardItem() const;
     void SetKeyboardItem(int index);
     void Changed();
+    void ForgetTextWidths();
 
     void OnPaint(wxPaintEvent& event);
     void PaintTab(wxDC& dc, int index) const;

@@ -12,6 +12,7 @@
 #include "browser/PopupGate.h"
 #include "browser/webkit/ContextMenu.h"
 #include "browser/webkit/Discard.h"
+#include "browser/webkit/DrawGate.h"
 #include "browser/webkit/ProcessShare.h"
 #include "platform/GObjectPtr.h"
 
@@ -174,6 +175,8 @@ class EngineView {
     unsigned lastFindFlags = 0;
 
     ViewDiscard discard{View()};
+    // Never used directly: it watches the view's own signals.
+    DrawGate drawGate{View()};
 
     std::function<void()> onLoaded;
     std::function<void()> onStandbyEnded;
