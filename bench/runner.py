@@ -636,6 +636,7 @@ def main():
     parser.add_argument("--work-dir", help="where profiles and logs go (kept when given)")
     parser.add_argument("--favorites-menu", help="the favourites drop-down bench, run in the session")
     parser.add_argument("--bookmark-import", help="the bookmark import bench")
+    parser.add_argument("--history-window", help="the history window bench, run in the session")
     options = parser.parse_args()
     keep = options.work_dir is not None
     if not keep:
@@ -653,6 +654,8 @@ def main():
             subprocess.run([options.favorites_menu], env=bench.fresh_env(), check=False)
         if options.bookmark_import and not options.only:
             subprocess.run([options.bookmark_import], env=bench.fresh_env(), check=False)
+        if options.history_window and not options.only:
+            subprocess.run([options.history_window], env=bench.fresh_env(), check=False)
     finally:
         bench.close()
         if not keep:

@@ -27,10 +27,23 @@ class LazyFiller : public wxClientData {
     LazyFiller(FavoriteMenu model, ShowFavoritesFolder showFolder)
         : model_(std::move(model)), showFolder_(std::move(showFolder)) {}
 
-    void FillTop(wxMenu& top) {
-        top.Bind(wxEVT_MENU_HIGHLIGHT, &LazyFiller::OnHighlight, this);
-        top.Bind(wxEVT_MENU_OPEN, &LazyFiller::OnOpen, this);
-        Fill(top, Level{&model_.entries, model_.leftOut, {}});
+    // The top menu owns its filler from now on, in place of an earlier one: its events go to
+    // whichever filler it holds, so that a menu filled again is not watched twice.
+    static void FillTop(wxMenu& top, std::unique_ptr<LazyFiller> filler) {
+        if (dynamic_cast<LazyFiller*>(top.GetClientObject()) == nullptr) {
+            top.Bind(wxEVT_MENU_HIGHLIGHT, [&top](wxMenuEvent& event) {
+                static_cast<LazyFiller*>(top.GetClientObject())->OnHighlight(event);
+            });
+            top.Bind(wxEVT_MENU_OPEN, [&top](wxMenuEvent& event) {
+                static_cast<LazyFiller*>(top.GetClientObject())->OnOpen(event);
+            });
+            top.Bind(wxEVT_MENU, [&top](wxCommandEvent& event) {
+                static_cast<LazyFiller*>(top.GetClientObject())->OnCommand(event);
+            });
+        }
+        LazyFiller& current = *filler;
+        top.SetClientObject(filler.release());
+        current.Fill(top, Level{&current.model_.entries, current.model_.leftOut, {}});
     }
 
   private:
@@ -63,8 +76,17 @@ class LazyFiller : public wxClientData {
         wxMenuItem* const more =
             menu.Append(wxID_ANY, wxString::FromUTF8(kMoreFavorites.data(), kMoreFavorites.size()));
         more->Enable(static_cast<bool>(showFolder_));
-        menu.Bind(
-            wxEVT_MENU, [this, names](wxCommandEvent&) { showFolder_(names); }, more->GetId());
+        more_.emplace(more->GetId(), names);
+    }
+
+    // Commands of every level reach the top menu: "更多收藏…" is answered here.
+    void OnCommand(wxCommandEvent& event) {
+        const auto found = more_.find(event.GetId());
+        if (found == more_.end() || !showFolder_) {
+            event.Skip();
+            return;
+        }
+        showFolder_(found->second);
     }
 
     void FillPending(wxMenu* menu) {
@@ -107,6 +129,7 @@ class LazyFiller : public wxClientData {
     const FavoriteMenu model_;
     const ShowFavoritesFolder showFolder_;
     std::unordered_map<wxMenu*, Level> pending_;
+    std::unordered_map<int, std::vector<std::string>> more_;
 };
 
 }  // namespace
@@ -136,13 +159,19 @@ std::unique_ptr<wxMenu> MakeFavoriteMenu(const FavoriteMenu& menu, ShowFavorites
         return std::make_unique<wxMenu>();
     }
     std::unique_ptr<wxMenu> popup = std::move(popups[kFavorityPopup].second);
-    while (popup->GetMenuItemCount() > 0) {
-        popup->Destroy(popup->FindItemByPosition(0));
-    }
-    auto filler = std::make_unique<LazyFiller>(menu, std::move(showFolder));
-    filler->FillTop(*popup);
-    popup->SetClientObject(filler.release());
+    AppendFavorites(*popup, 0, menu, std::move(showFolder));
     return popup;
+}
+
+void AppendFavorites(wxMenu& menu, std::size_t ownItems, const FavoriteMenu& model,
+                     ShowFavoritesFolder showFolder) {
+    while (menu.GetMenuItemCount() > ownItems) {
+        menu.Destroy(menu.FindItemByPosition(menu.GetMenuItemCount() - 1));
+    }
+    if (ownItems > 0 && (!model.entries.empty() || model.leftOut > 0)) {
+        menu.AppendSeparator();
+    }
+    LazyFiller::FillTop(menu, std::make_unique<LazyFiller>(model, std::move(showFolder)));
 }
 
 }  // namespace favorites

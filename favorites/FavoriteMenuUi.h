@@ -35,4 +35,9 @@ using ShowFavoritesFolder = std::function<void(const std::vector<std::string>& n
 std::unique_ptr<wxMenu> MakeFavoriteMenu(const FavoriteMenu& menu,
                                          ShowFavoritesFolder showFolder = {});
 
+// The model's entries, as MakeFavoriteMenu makes them, appended to a menu of other items after
+// its first ownItems and a separator; what an earlier call appended goes first.
+void AppendFavorites(wxMenu& menu, std::size_t ownItems, const FavoriteMenu& model,
+                     ShowFavoritesFolder showFolder = {});
+
 }  // namespace favorites

@@ -12,12 +12,15 @@ bool CAddressBox::Create(wxWindow* parent, wxWindowID id, const wxPoint& positio
     Bind(wxEVT_TEXT, &CAddressBox::OnText, this);
     Bind(wxEVT_KEY_DOWN, &CAddressBox::OnKeyDown, this);
     Bind(wxEVT_KILL_FOCUS, &CAddressBox::OnKillFocus, this);
+    Bind(wxEVT_COMBOBOX_DROPDOWN, &CAddressBox::OnDropDown, this);
     return true;
 }
 
 void CAddressBox::ShowLocation(const std::string& url) {
     const bool edited = IsEdited();
     location = wxString::FromUTF8(ShownAddress(url));
+    // A typed address is recorded as its page arrives, when the page gives its location again.
+    RefreshList();
     if (!edited) {
         PutLocation();
     }
@@ -69,6 +72,46 @@ void CAddressBox::OnKillFocus(wxFocusEvent& event) {
             LogShown();
         }
     });
+}
+
+void CAddressBox::SetListSource(ListSource source) {
+    listSource = std::move(source);
+    RefreshList();
+}
+
+void CAddressBox::RefreshList() {
+    if (!listSource) {
+        return;
+    }
+    wxArrayString items;
+    for (const std::string& url : listSource()) {
+        items.push_back(wxString::FromUTF8(ShownAddress(url)));
+    }
+    if (items == GetStrings()) {
+        return;
+    }
+    // The list changes under the text the user may be editing, which stays as it is.
+    const wxString text = GetValue();
+    long from = 0;
+    long to = 0;
+    GetSelection(&from, &to);
+    quiet = true;
+    Set(items);
+    if (GetValue() != text) {
+        ChangeValue(text);
+    }
+    SetSelection(from, to);
+    quiet = false;
+}
+
+void CAddressBox::OnDropDown(wxCommandEvent& event) {
+    event.Skip();
+    std::string items;
+    for (const wxString& item : GetStrings()) {
+        items += (items.empty() ? "" : "\n") + item.utf8_string();
+    }
+    platform::DiagLog::Write("address-list", {{"items", items}},
+                             {{"rows", static_cast<long long>(GetCount())}});
 }
 
 void CAddressBox::ReplaceSelection(const wxString& text) {

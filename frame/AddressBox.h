@@ -2,13 +2,20 @@
 
 #include <wx/combobox.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 // The address box: a drop-down combo box whose edit keeps one level of undo, as a classic
 // edit control does (the toolkit's entry has none).
 class CAddressBox : public wxComboBox {
   public:
     bool Create(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size);
+
+    // The addresses the drop-down list offers, asked for now and again whenever a location is
+    // shown: the toolkit opens no list that is empty, nor tells before it opens one.
+    using ListSource = std::function<std::vector<std::string>()>;
+    void SetListSource(ListSource source);
 
     // The active page's location, as people read it (ShownAddress); forgets what the user
     // typed and its undo. While the user
@@ -31,6 +38,8 @@ class CAddressBox : public wxComboBox {
     void OnText(wxCommandEvent& event);
     void OnKeyDown(wxKeyEvent& event);
     void OnKillFocus(wxFocusEvent& event);
+    void OnDropDown(wxCommandEvent& event);
+    void RefreshList();
     bool HasFocusWithin() const;
     void PutLocation();
     void LogShown() const;
@@ -41,4 +50,5 @@ class CAddressBox : public wxComboBox {
     wxString undoText;
     bool hasUndo = false;
     bool quiet = false;
+    ListSource listSource;
 };

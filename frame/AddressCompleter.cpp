@@ -215,9 +215,14 @@ AddressCompleter::AddressCompleter(platform::UrlHistory& history)
 
 void AddressCompleter::GetCompletions(const wxString& prefix, wxArrayString& completions) {
     shared->suggestedFor = prefix.utf8_string();
+    std::string logged;
     for (const auto& suggestion : history.Suggest(shared->suggestedFor, kScreenful)) {
-        completions.push_back(wxString::FromUTF8(ShownAddress(suggestion.url)));
+        const std::string shown = ShownAddress(suggestion.url);
+        completions.push_back(wxString::FromUTF8(shown));
+        logged += (logged.empty() ? "" : "\n") + shown;
     }
+    platform::DiagLog::Write("address-suggestions",
+                             {{"typed", shared->suggestedFor}, {"urls", logged}});
 }
 
 bool AddressCompleter::IsShowingSuggestions(wxComboBox& box) {

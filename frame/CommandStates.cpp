@@ -58,7 +58,6 @@ std::optional<CommandUiState> CommandStateFor(int command, const FrameCommandCon
         case res::ID_ACTIVATE_NEW_WINDOW:
             return Ticked(context.activeNewWindow);
         // Commands without a handler.
-        case res::ID_OPEN_URL:
         case res::ID_SAVE_PAGE:
         case res::ID_EDIT_UNDO:
         case res::ID_EDIT_CUT:

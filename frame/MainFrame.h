@@ -34,11 +34,13 @@ class CZtSystemTray;
 class DownloadsWindow;
 class FullScreen;
 class HandOffReceiver;
+class HistoryWindow;
 class LowMemoryMonitor;
 class PlacementTracker;
 class TabController;
 class TabMenu;
 class wxAnimationCtrl;
+class wxMenu;
 class wxFindDialogEvent;
 class wxFindReplaceDialog;
 class wxInfoBarGeneric;
@@ -214,9 +216,16 @@ class CMainFrame : public wxFrame, public PageHost, public platform::RendezvousH
     // Memory.
     void WatchMemory();
 
+    // History.
+    void BindHistoryCommands();
+
     // Favourites.
     void BindFavoriteCommands();
     void ShowFavoritesDropDown();
+    void ListFavoritesInMenuBar();
+    // The favourites read afresh, appended to the menu after its first ownItems items; their
+    // commands' table is this menu's from now on. False when there is no favourites folder.
+    bool ListFavorites(wxMenu& menu, std::size_t ownItems);
     void OnFavoriteItem(wxCommandEvent& event);
     void OnFavorites(wxCommandEvent& event);
     void OnAddFavorite(wxCommandEvent& event);
@@ -314,6 +323,8 @@ class CMainFrame : public wxFrame, public PageHost, public platform::RendezvousH
     wxInfoBarGeneric* restoreBar = nullptr;
     wxTimer sessionTimer;
     bool sessionChanged = false;
+
+    HistoryWindow* historyWindow = nullptr;
 
     DownloadsWindow* downloadsWindow = nullptr;
     int downloadsToken = 0;

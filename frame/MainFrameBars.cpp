@@ -37,6 +37,8 @@ constexpr int kAnimationSize = 25;
 // ids of its own choosing; handlers are bound to the bar objects, not to their ids.
 constexpr wxWindowID kBarId = wxID_ANY;
 constexpr int kAddressBoxWidth = 400;
+// The typed addresses the address box's drop-down list offers.
+constexpr std::size_t kTypedInList = 25;
 
 wxString FromUtf8(const std::string& text) {
     return wxString::FromUTF8(text);
@@ -115,6 +117,7 @@ bool CMainFrame::InitAutoComplete() {
     history = platform::UrlHistory::Open(platform::UrlHistory::DefaultPath());
     if (history != nullptr) {
         AddressCompleter::Attach(*addressBar, *history);
+        addressBar->SetListSource([this] { return history->TypedAddresses(kTypedInList); });
     }
     return true;
 }

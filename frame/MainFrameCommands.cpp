@@ -14,6 +14,7 @@
 #include "frame/CommandStates.h"
 #include "frame/InternetOptionsDlg.h"
 #include "frame/MainFrame.h"
+#include "frame/OpenAddressDlg.h"
 #include "frame/SavePageDlg.h"
 #include "frame/ZtSystemTray.h"
 #include "kit/CCJFlatTabCtrl.h"
@@ -49,7 +50,7 @@ constexpr std::array<std::pair<int, PageOperation>, 9> kPageCommands = {{
     {res::ID_SET_DEFAULT_BROWSER, nullptr},
 }};
 
-constexpr std::array<int, 19> kCommandsWithState = {res::ID_GO_BACK,
+constexpr std::array<int, 18> kCommandsWithState = {res::ID_GO_BACK,
                                                     res::ID_GO_FORWARD,
                                                     res::ID_ZOOM_LARGEST,
                                                     res::ID_ZOOM_LARGER,
@@ -62,7 +63,6 @@ constexpr std::array<int, 19> kCommandsWithState = {res::ID_GO_BACK,
                                                     res::ID_VIEW_ADDRESS_BAR,
                                                     res::ID_VIEW_PAGE_TITLE,
                                                     res::ID_ACTIVATE_NEW_WINDOW,
-                                                    res::ID_OPEN_URL,
                                                     res::ID_SAVE_PAGE,
                                                     res::ID_EDIT_UNDO,
                                                     res::ID_EDIT_CUT,
@@ -91,6 +91,14 @@ void CMainFrame::BindCommands() {
     Bind(EVT_TBN_DROPDOWN, &CMainFrame::OnToolbarDropDown, this);
     Bind(wxEVT_MENU, &CMainFrame::OnSaveAs, this, res::ID_SAVE_AS);
     Bind(wxEVT_MENU, &CMainFrame::OnNewWindow, this, res::ID_NEW_WINDOW);
+    Bind(
+        wxEVT_MENU,
+        [this](wxCommandEvent&) {
+            if (const auto address = AskAddressToOpen(this, history.get())) {
+                LoadInActivePage(wxString::FromUTF8(*address));
+            }
+        },
+        res::ID_OPEN_URL);
     Bind(wxEVT_MENU, &CMainFrame::OnClosePage, this, res::ID_CLOSE_PAGE);
     Bind(wxEVT_MENU, &CMainFrame::OnCloseAllPages, this, res::ID_CLOSE_ALL_PAGES);
     Bind(wxEVT_MENU, &CMainFrame::OnSetDefaultBrowser, this, res::ID_SET_DEFAULT_BROWSER);
@@ -111,6 +119,7 @@ void CMainFrame::BindCommands() {
     BindFavoriteCommands();
     BindSessionCommands();
     BindDownloadCommands();
+    BindHistoryCommands();
     addressBar->Bind(wxEVT_TEXT_ENTER, &CMainFrame::OnAddressEnter, this);
     addressBar->Bind(wxEVT_COMBOBOX, &CMainFrame::OnAddressSelect, this);
 }

@@ -1,12 +1,13 @@
-// The favourites: the drop-down of the favourites button, the pane behind its body, and adding
-// and organising shortcuts. The folder is read afresh every time, so changes made by any tool
-// show at once.
+// The favourites: the drop-down of the favourites button and the menu bar's 收藏 menu, the pane
+// behind the button's body, and adding and organising shortcuts. The folder is read afresh
+// every time, so changes made by any tool show at once.
 #include "favorites/FavoriteDialogs.h"
 #include "favorites/FavoriteMenu.h"
 #include "favorites/FavoriteMenuUi.h"
 #include "favorites/FavoritePane.h"
 #include "favorites/FavoritesFolder.h"
 #include "frame/MainFrame.h"
+#include "kit/CCJMenuBar.h"
 #include "kit/CCJToolBar.h"
 #include "pages/IEView.h"
 #include "res/ResourceIds.h"
@@ -33,6 +34,7 @@ void CMainFrame::BindFavoriteCommands() {
     Bind(wxEVT_MENU, &CMainFrame::OnAddFavorite, this, res::ID_ADD_FAVORITE);
     Bind(wxEVT_MENU, &CMainFrame::OnOrganizeFavorites, this, res::ID_ORGANIZE_FAVORITES);
     Bind(wxEVT_MENU, &CMainFrame::OnImportExportFavorites, this, res::ID_IMPORT_EXPORT_FAVORITES);
+    ListFavoritesInMenuBar();
 }
 
 void CMainFrame::ShowFavoritesDropDown() {
@@ -40,16 +42,39 @@ void CMainFrame::ShowFavoritesDropDown() {
     if (!DropDownPoint(res::ID_FAVORITES, below)) {
         return;
     }
-    favoriteUrls.clear();
-    const std::optional<std::string> folder = favorites::ReadFavoritesFolder();
-    if (!folder) {
+    const std::unique_ptr<wxMenu> menu = favorites::MakeFavoriteMenu({});
+    if (ListFavorites(*menu, 0)) {
+        PopupMenu(menu.get(), below);
+    }
+}
+
+// The menu bar's 收藏 menu lists the favourites after its own items, read as it opens.
+void CMainFrame::ListFavoritesInMenuBar() {
+    for (size_t index = 0; index < menuBar->GetPopupCount(); ++index) {
+        wxMenu* const popup = menuBar->GetPopup(index);
+        if (popup->FindChildItem(res::ID_ADD_FAVORITE) == nullptr) {
+            continue;
+        }
+        menuBar->SetPopupOpening(
+            [this, index, own = popup->GetMenuItemCount()](size_t opening, wxMenu& menu) {
+                if (opening == index) {
+                    ListFavorites(menu, own);
+                }
+            });
         return;
     }
-    favorites::FavoriteMenu model = favorites::BuildFavoriteMenuModel(*folder);
+}
+
+bool CMainFrame::ListFavorites(wxMenu& menu, std::size_t ownItems) {
+    favoriteUrls.clear();
+    const std::optional<std::string> folder = favorites::ReadFavoritesFolder();
+    favorites::FavoriteMenu model =
+        folder ? favorites::BuildFavoriteMenuModel(*folder) : favorites::FavoriteMenu{};
     // "更多收藏…" shows its folder in the pane once the menu has gone, as a chosen entry's
     // command comes.
-    const std::unique_ptr<wxMenu> menu = favorites::MakeFavoriteMenu(
-        model, [this, root = *folder](const std::vector<std::string>& names) {
+    favorites::AppendFavorites(
+        menu, ownItems, model,
+        [this, root = folder.value_or("")](const std::vector<std::string>& names) {
             CallAfter([this, root, names] {
                 if (CFavoritePane* const pane =
                         CFavoritePane::ShowPane(this, OpenInActivePage(this))) {
@@ -59,7 +84,7 @@ void CMainFrame::ShowFavoritesDropDown() {
         });
     // A chosen entry arrives as a command after the menu has gone: it uses only this table.
     favoriteUrls = std::move(model.favoriteUrls);
-    PopupMenu(menu.get(), below);
+    return folder.has_value();
 }
 
 void CMainFrame::OnFavoriteItem(wxCommandEvent& event) {

@@ -249,6 +249,9 @@ void CCJMenuBar::RunPopups(int first, bool fromKeyboard) {
         Refresh();
         Update();
         m_accessible->Changed();
+        if (m_opening) {
+            m_opening(static_cast<size_t>(next), *m_entries[next].menu);
+        }
         CPopupMenuWatch::Request request;
         {
             CPopupMenuWatch watch(

@@ -5,6 +5,7 @@
 #include <wx/menu.h>
 #include <wx/weakref.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <utility>
@@ -20,6 +21,9 @@ class CPopupMenuWatch;
 class CCJMenuBar : public wxControl, public CBandChild {
   public:
     using Popups = std::vector<std::pair<wxString, std::unique_ptr<wxMenu>>>;
+    // Called as a popup is about to show, with its index, so that its owner can bring the
+    // entries it makes up to date.
+    using PopupOpening = std::function<void(size_t index, wxMenu& popup)>;
 
     CCJMenuBar();
     ~CCJMenuBar() override;
@@ -28,6 +32,7 @@ class CCJMenuBar : public wxControl, public CBandChild {
     bool LoadMenu(Popups popups);
     // Shows each bitmap beside the menu items with that command.
     void SetMenuImages(const std::map<int, wxBitmap>& images);
+    void SetPopupOpening(PopupOpening opening) { m_opening = std::move(opening); }
     void SetBandBackground(const wxBitmap& bitmap) override;
     wxMenu* GetPopup(size_t index);
     size_t GetPopupCount() const;
@@ -100,4 +105,5 @@ class CCJMenuBar : public wxControl, public CBandChild {
     wxWeakRef<wxWindow> m_previousFocus;
     CPopupMenuWatch* m_watch = nullptr;  // of the popup that is open
     std::unique_ptr<CMenuBarAccessible> m_accessible;
+    PopupOpening m_opening;
 };

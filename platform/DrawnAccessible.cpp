@@ -3,6 +3,7 @@
 #include <atk/atk.h>
 #include <gtk/gtk-a11y.h>
 #include <gtk/gtk.h>
+#include <wx/dataview.h>
 #include <wx/menu.h>
 #include <wx/toplevel.h>
 #include <wx/window.h>
@@ -831,6 +832,12 @@ AtkObject* AccessibleOf(wxWindow& window) {
 
 void SetAccessibleName(wxWindow& window, const wxString& name) {
     atk_object_set_name(AccessibleOf(window), name.utf8_string().c_str());
+}
+
+void SetAccessibleName(wxDataViewCtrl& list, const wxString& name) {
+    SetAccessibleName(static_cast<wxWindow&>(list), name);
+    atk_object_set_name(gtk_widget_get_accessible(list.GtkGetTreeView()),
+                        name.utf8_string().c_str());
 }
 
 void SetAccessibleDescription(wxWindow& window, const wxString& description) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+class wxDataViewCtrl;
 class wxMenu;
 class wxWindow;
 
@@ -106,6 +107,8 @@ class DrawnAccessible {
 // Names a window for the accessibility bus when what it shows says nothing, as a window
 // without a title.
 void SetAccessibleName(wxWindow& window, const wxString& name);
+// Names a list for the bus: the toolkit's view of its rows, inside the window wx hands out.
+void SetAccessibleName(wxDataViewCtrl& list, const wxString& name);
 // What the bus reads after a window's name, to tell it from others of the same name.
 void SetAccessibleDescription(wxWindow& window, const wxString& description);
 

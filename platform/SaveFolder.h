@@ -19,4 +19,9 @@ std::string PrintFileFolder(const ProfileStore& store);
 // the store's next Flush.
 void RememberSaveFolder(ProfileStore& store, const std::string& chosenPath);
 
+// Where the file chooser of "打开" opens: the folder of the file last opened with it, while it
+// is still a folder, else the user's home.
+std::string OpenDialogFolder(const ProfileStore& store);
+void RememberOpenFolder(ProfileStore& store, const std::string& chosenPath);
+
 }  // namespace platform

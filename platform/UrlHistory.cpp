@@ -518,6 +518,14 @@ int UrlHistory::Apply(const Change& change) {
                 .Bind(1, change.url)
                 .Bind(2, change.title)
                 .Step();
+        case Change::Kind::Remove: {
+            const int result =
+                Query(db_.get(), "DELETE FROM urls WHERE url = ?1").Bind(1, change.url).Step();
+            if (result == SQLITE_DONE) {
+                rows_ -= std::min(rows_, static_cast<std::size_t>(sqlite3_changes(db_.get())));
+            }
+            return result;
+        }
         case Change::Kind::Clear:
             return Wipe();
     }
@@ -612,6 +620,50 @@ std::vector<UrlHistory::Suggestion> UrlHistory::Suggest(const std::string& typed
     }
     RecoverFrom(result, Now());
     return found;
+}
+
+std::vector<std::string> UrlHistory::TypedAddresses(std::size_t limit) {
+    std::vector<std::string> found;
+    const std::lock_guard lock(mutex_);
+    if (!db_ || limit == 0) {
+        return found;
+    }
+    int result = SQLITE_OK;
+    {
+        Query query(db_.get(),
+                    "SELECT url FROM urls WHERE typed_count > 0 ORDER BY last_used DESC, id DESC "
+                    "LIMIT ?1");
+        query.Bind(1, static_cast<std::int64_t>(
+                          std::min<std::size_t>(limit, std::numeric_limits<std::int64_t>::max())));
+        for (result = query.Step(); result == SQLITE_ROW; result = query.Step()) {
+            found.push_back(query.Text(0));
+        }
+    }
+    RecoverFrom(result, Now());
+    return found;
+}
+
+std::vector<UrlHistory::Visited> UrlHistory::ReadVisited(const std::string& path) {
+    std::vector<Visited> found;
+    sqlite3* raw = nullptr;
+    const int opened = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    const Connection db(raw);
+    if (opened != SQLITE_OK) {
+        return found;
+    }
+    Query query(db.get(),
+                "SELECT url, title, last_used FROM urls WHERE visit_count > 0 "
+                "ORDER BY last_used DESC, id DESC");
+    while (query.Step() == SQLITE_ROW) {
+        found.push_back({query.Text(0), query.Text(1), query.Number(2)});
+    }
+    return found;
+}
+
+void UrlHistory::Remove(const std::vector<std::string>& urls) {
+    for (const std::string& url : urls) {
+        Submit({Change::Kind::Remove, url, {}, Now()});
+    }
 }
 
 bool UrlHistory::Clear() {

@@ -77,6 +77,21 @@ class UrlHistory {
     void SetTitle(const std::string& url, const std::string& title);
 
     std::vector<Suggestion> Suggest(const std::string& typed, std::size_t limit);
+    // The addresses the user typed, the most recently used first; at most limit of them.
+    std::vector<std::string> TypedAddresses(std::size_t limit);
+
+    struct Visited {
+        std::string url;
+        std::string title;
+        std::int64_t lastVisit = 0;  // seconds since the epoch
+    };
+    // Every address visited in the history file at the path, the latest visit first. Read on a
+    // connection of its own, so that it runs on any thread without holding up the writes and
+    // suggestions of the history; empty when the file cannot be read.
+    static std::vector<Visited> ReadVisited(const std::string& path);
+    const std::string& Path() const { return path_; }
+    // Forgets the addresses with their visits and typing, also from the suggestions.
+    void Remove(const std::vector<std::string>& urls);
 
     // Forgets everything, waiting writes included, and wipes it from the file; true when it is
     // gone. While another process holds the lock it is done by the writer thread, later.
@@ -96,7 +111,7 @@ class UrlHistory {
 
   private:
     struct Change {
-        enum class Kind { Typed, Visit, Title, Clear };
+        enum class Kind { Typed, Visit, Title, Remove, Clear };
         Kind kind;
         std::string url;
         std::string title;

@@ -67,6 +67,8 @@ constexpr std::array kBrowserAccelerators{
     Accelerator{kModCtrl, 'U', ID_VIEW_SOURCE},
     Accelerator{kModCtrl, 'J', ID_DOWNLOADS},
     Accelerator{kModNone, key::kF11, ID_FULL_SCREEN},
+    Accelerator{kModCtrl, 'Q', ID_APP_EXIT},
+    Accelerator{kModCtrl, 'H', ID_VIEW_HISTORY},
 };
 
 constexpr int kModifierMask = kModAlt | kModCtrl | kModShift;

@@ -36,7 +36,7 @@ constexpr std::array kFileItems{
     kSeparator,
     Check(ID_SET_DEFAULT_BROWSER, "设为默认浏览器(&D)"),
     kSeparator,
-    Item(ID_APP_EXIT, "退出(&X)"),
+    Item(ID_APP_EXIT, "退出(&X)\tCtrl+Q"),
 };
 
 constexpr std::array kEditItems{
@@ -57,6 +57,7 @@ constexpr std::array kViewItems{
     Check(ID_ACTIVATE_NEW_WINDOW, "总是激活新窗口(&N)"),
     kSeparator,
     Item(ID_DOWNLOADS, "下载(&D)"),
+    Item(ID_VIEW_HISTORY, "历史记录(&H)\tCtrl+H"),
     Item(ID_INTERNET_OPTIONS, "Internet选项(&O)..."),
 };
 

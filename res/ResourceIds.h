@@ -63,6 +63,7 @@ constexpr int ID_VIEW_PAGE_TITLE = 2700;
 constexpr int ID_ACTIVATE_NEW_WINDOW = 2769;
 constexpr int ID_INTERNET_OPTIONS = 2502;
 constexpr int ID_DOWNLOADS = 2904;
+constexpr int ID_VIEW_HISTORY = 2910;
 constexpr int ID_ADD_FAVORITE = 2500;
 constexpr int ID_ORGANIZE_FAVORITES = 2501;
 constexpr int ID_IMPORT_EXPORT_FAVORITES = 2503;

@@ -50,6 +50,7 @@ constexpr std::array kEntries{
     Entry{ID_ACTIVATE_NEW_WINDOW, "总是激活新打开的浏览窗口\n总是激活新窗口"},
     Entry{ID_INTERNET_OPTIONS, "更改Internet设置\n更改Internet设置"},
     Entry{ID_DOWNLOADS, "显示下载的文件和进度\n下载"},
+    Entry{ID_VIEW_HISTORY, "查看和搜索访问过的网页\n历史记录"},
     Entry{ID_ADD_FAVORITE, "把本页添加到收藏夹\n添加到收藏夹"},
     Entry{ID_ORGANIZE_FAVORITES, "整理收藏夹\n整理收藏夹"},
     Entry{ID_IMPORT_EXPORT_FAVORITES,

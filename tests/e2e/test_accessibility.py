@@ -283,6 +283,31 @@ class AccessibilityTest(harness.E2ETestCase):
                                       if w["name"] == "整理收藏夹"],
                          what="the organiser to close")
 
+    def test_the_history_window_shows_a_named_list_and_the_row_with_the_keyboard(self):
+        program = self.open_on("/b.html")
+        self.load_typed(program, "/a.html")
+        self.activate_window()
+        self.keys("ctrl+h")
+        program.log.wait("history-rows", count=3)
+
+        def cells(window):
+            return [c["name"] for c in accessibility.nodes(window, "table cell")]
+        window = self.wait_for_frame(program, lambda w: "Page B" in cells(w),
+                                     "the history window's rows", name="历史记录")
+        self.one(window, "text", "搜索历史记录")
+        table = self.one(window, "table", "历史记录")
+        self.assertEqual([c["name"] for c in accessibility.nodes(table, "table column header")],
+                         ["标题", "地址"])
+        # A title's cell holds the page's icon and its text; a day's heading has no address.
+        self.assertEqual([name for name in cells(table) if name],
+                         ["今天", "Page A", self.server.url("/a.html"), "Page B",
+                          self.server.url("/b.html")])
+        # Down from the search field: the bus hears which row has the keyboard.
+        self.keys("Down")
+        self.wait_for_frame(
+            program, lambda w: "selected" in self.one(w, "table cell", "Page A")["states"],
+            "the first page's row selected", name="历史记录")
+
     def test_the_restore_offer_is_named_and_reached_with_f6(self):
         crashed = self.open_on("/a.html")
         crashed.log.wait("session-written")

@@ -138,6 +138,28 @@ class BeforeUnloadTest(harness.E2ETestCase):
         self.assertEqual(program.popen.returncode, 0)
         self.assertEqual(self.session_files(), [])
 
+    def test_ctrl_q_quits_through_the_window_close_and_its_question(self):
+        program = self.typed_into("/guarded.html")
+        start = program.log.find("title-change", title="value:abc")[-1]
+
+        self.keys("ctrl+q")
+        asked = self.question(program, start)
+        self.assertEqual(self.answer(program, "Escape", asked)["answer"], "stay")
+        self.assertTrue(program.alive())
+        self.type_text("d")
+        typed = program.log.wait("title-change", page=1, title="value:abcd")
+
+        self.keys("ctrl+q")
+        self.question(program, typed)
+
+        def ended():
+            if program.alive():
+                self.keys("Return")
+            return not program.alive()
+        harness.wait_for(ended, what="the program to end when the page is left", interval=0.5)
+        self.assertEqual(program.popen.returncode, 0)
+        self.assertEqual(self.session_files(), [])
+
     def test_a_page_that_does_not_ask_closes_at_once(self):
         program = self.typed_into("/plain.html")
         start = program.log.find("title-change", title="value:abc")[-1]

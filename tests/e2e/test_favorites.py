@@ -112,6 +112,30 @@ class FavoritesTest(harness.E2ETestCase):
         self.wait_loaded(program, "/frames.html", after=mark)
         self.assertEqual(len(program.log.find(TABS)), 1)
 
+    def test_the_menu_bars_favourites_menu_lists_the_folder_as_it_is_when_it_opens(self):
+        self.write("Alpha.url", shortcut(self.server.url("/a.html")))
+        self.write("新闻/国际.url", shortcut(self.server.url("/b.html")))
+        program = self.open_on("/blank.html")
+        own = ["添加到收藏夹", "整理收藏夹", "导入和导出(I)...", ""]
+        # Opened from the keyboard, its first item is selected: Up goes round to the last.
+        self.assertEqual(self.menu_level(program, None, "alt+a"), own + ["新闻", "Alpha"])
+        self.x.screenshot("favourites-menu-bar")
+        mark = program.log.find("before-navigate")[-1]
+        self.keys("Up", "Return")
+        self.wait_loaded(program, "/a.html", after=mark)
+
+        # A shortcut written since shows the next time, in the same order as the drop-down's.
+        self.write("Beta.url", shortcut(self.server.url("/frames.html")))
+        opened = program.log.find("favorites-menu")[-1]
+        self.assertEqual(self.menu_level(program, opened, "alt+a"),
+                         own + ["新闻", "Alpha", "Beta"])
+        opened = program.log.find("favorites-menu")[-1]
+        self.assertEqual(self.menu_level(program, opened, "Up", "Up", "Up", "Right"), ["国际"])
+        mark = program.log.find("before-navigate")[-1]
+        self.keys("Return")
+        self.wait_loaded(program, "/b.html", after=mark)
+        self.assertEqual(len(program.log.find(TABS)), 1, "a favourite opens in the active page")
+
     def test_a_page_added_through_the_dialog_is_on_disk_and_in_the_next_drop_down(self):
         program = self.open_on("/a.html")
         self.keys("alt+a", "a")

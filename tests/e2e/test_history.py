@@ -1,5 +1,6 @@
-"""The address box's history on the real engine: visited pages are kept in the user's history
-file and offered again while the user types, and Tab moves into the offered addresses."""
+"""The history on the real engine: visited pages are kept in the user's history file and offered
+again while the user types, Tab moves into the offered addresses, the drop-down arrow lists the
+typed ones, and the history window lists, searches, deletes and opens them."""
 
 import os
 import socket
@@ -10,6 +11,14 @@ import harness
 
 def rect(text):
     return tuple(int(v) for v in text.split(","))
+
+
+# Three pages, each visited in turn; the second's title holds Chinese words to search for.
+PAGES = {
+    "/one.html": harness.html_page("First page"),
+    "/two.html": harness.html_page("新闻中心 Two"),
+    "/three.html": harness.html_page("Third page"),
+}
 
 
 class HistoryTest(harness.E2ETestCase):
@@ -108,3 +117,91 @@ class HistoryTest(harness.E2ETestCase):
         harness.wait_for(lambda: self.history_rows().get(url_b) == "Page B",
                          what="the next page in the history file")
         self.assertNotIn(gone, self.history_rows())
+    def setUp(self):
+        super().setUp()
+        self.server.pages.update(PAGES)
+
+    def visit_three(self):
+        """The program that visited one, two and three, the last two typed into the address box;
+        the window active, the address box's rectangle known."""
+        urls = [self.server.url(path) for path in PAGES]
+        program = self.start_and_wait_ready(urls[0])
+        program.log.wait("document-complete", page=1, url=urls[0])
+        layout = harness.wait_for(
+            lambda: [e for e in program.log.find("layout") if rect(e["window"])[2] >= 1200][-1:],
+            what="the maximised layout")[-1]
+        self.frame = self.frame_window()
+        self.x.run(["xdotool", "windowactivate", "--sync", str(self.frame)])
+        self.box = rect(layout["bands"].split(";")[3])
+        for url, title in zip(urls[1:], ["新闻中心 Two", "Third page"]):
+            self.keys("ctrl+l")
+            self.type_text(url)
+            self.keys("Return")
+            program.log.wait("title-change", page=1, title=title)
+        harness.wait_for(lambda: set(urls) <= self.history_urls(), what="the pages in the file")
+        return program, urls
+
+    def rows(self, program, after=None, **fields):
+        shown = program.log.wait("history-rows", after=after, **fields)
+        return shown, [row.split("\t") for row in shown["rows"].split("\n")] if shown["rows"] else []
+
+    def test_lists_newest_first_filters_deletes_and_opens(self):
+        program, (one, two, three) = self.visit_three()
+        self.keys("ctrl+h")
+        shown, rows = self.rows(program)
+        self.assertEqual(rows, [["# 今天"], ["Third page", three], ["新闻中心 Two", two],
+                                ["First page", one]])
+        window = harness.wait_for(lambda: self.popups(program, self.frame),
+                                  what="the history window")[0]
+        self.assertEqual(self.x.window_name(window), "历史记录")
+        self.x.screenshot("history-window")
+
+        # The search field has the keyboard: a Chinese word of a title finds its page.
+        self.type_text("新闻")
+        shown, rows = self.rows(program, after=shown, search="新闻")
+        self.assertEqual(rows, [["# 今天"], ["新闻中心 Two", two]])
+        self.x.screenshot("history-search")
+
+        # Down into the list, on the page found; Delete takes it out of the file and the
+        # address box's suggestions.
+        self.keys("Down", "Delete")
+        program.log.wait("history-removed", count=1, after=shown)
+        shown, rows = self.rows(program, after=shown)
+        self.assertEqual(rows, [])
+        harness.wait_for(lambda: two not in self.history_urls(), what="the page out of the file")
+        self.assertEqual(self.history_urls(), {one, three})
+
+        # Back in the search field, everything again; Enter opens the oldest in the window's page.
+        self.keys("ctrl+f", "BackSpace")
+        shown, rows = self.rows(program, after=shown, search="")
+        self.assertEqual(rows, [["# 今天"], ["Third page", three], ["First page", one]])
+        loaded = program.log.find("document-complete")[-1]
+        self.keys("Down", "Down", "Return")
+        program.log.wait("document-complete", page=1, url=one, after=loaded)
+
+        # Ctrl+Enter opens a page behind the one in front.
+        self.x.run(["xdotool", "windowactivate", "--sync", str(window)])
+        self.keys("Up", "ctrl+Return")
+        program.log.wait("document-complete", page=2, url=three, after=loaded)
+        self.assertEqual(program.log.find("page-activated")[-1]["page"], 1)
+
+        # The address box no longer suggests the deleted page.
+        self.x.run(["xdotool", "windowactivate", "--sync", str(self.frame)])
+        self.keys("ctrl+l")
+        prefix = f"127.0.0.1:{self.server.port}/t"
+        self.type_text(prefix)
+        suggested = program.log.wait("address-suggestions", typed=prefix)
+        self.assertEqual(suggested["urls"].split("\n"), [three])
+
+    def test_the_drop_down_arrow_lists_typed_addresses_and_loads_the_one_chosen(self):
+        program, (one, two, three) = self.visit_three()
+        x, y, w, h = self.box
+        # The arrow is the box's right end.
+        self.x.run(["xdotool", "mousemove", str(x + w - h // 2), str(y + h // 2), "click", "1"])
+        listed = program.log.wait("address-list")
+        # Only what was typed, newest first: the first page came from the command line.
+        self.assertEqual(listed["items"].split("\n"), [three, two])
+        self.x.screenshot("address-list")
+        loaded = program.log.find("document-complete")[-1]
+        self.keys("Down", "Return")
+        program.log.wait("document-complete", page=1, url=two, after=loaded)

@@ -262,9 +262,11 @@ class ImportTest(harness.E2ETestCase):
 
         # 从 Chromium 导入 ▸ 书签栏 ▸ (AC／DC, FF: Page Two, 第三页 ...)
         self.activate(self.window)
+        # The 收藏 menu that led to the dialog listed the favourites of then as it opened.
+        before = program.log.find("favorites-menu")[-1]
         x, y, w, h = (int(v) for v in self.layout["arrows"]["32779"].split(","))
         self.x.run(["xdotool", "mousemove", str(x + w // 2), str(y + h // 2), "click", "1"])
-        opened = program.log.wait("favorites-menu")
+        opened = program.log.wait("favorites-menu", after=before)
         self.keys("Down", "Right")
         opened = program.log.wait("favorites-menu", after=opened)
         self.keys("Right")

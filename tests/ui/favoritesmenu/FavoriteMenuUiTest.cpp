@@ -90,6 +90,40 @@ TEST(FavoriteMenuUiTest, ALevelWithEntriesLeftOutEndsWithMoreFavoritesForItsFold
     EXPECT_FALSE(MakeFavoriteMenu(model)->GetMenuItems().back()->IsEnabled());
 }
 
+// The menu bar's 收藏 menu: its own items, a separator, then the favourites of the latest fill.
+TEST(FavoriteMenuUiTest, FavoritesFollowAMenusOwnItemsInPlaceOfAnEarlierFill) {
+    const TempFolder first;
+    first.Write("old.url", Shortcut("http://old/"));
+    const TempFolder second;
+    for (const char* name : {"甲/in.url", "b.url", "c.url"}) {
+        second.Write(name, Shortcut("http://s/"));
+    }
+    wxMenu menu;
+    menu.Append(res::ID_ADD_FAVORITE, "add");
+    menu.Append(res::ID_ORGANIZE_FAVORITES, "organize");
+    int asked = 0;
+    const auto count = [&](const std::vector<std::string>&) { ++asked; };
+    AppendFavorites(menu, 2, BuildFavoriteMenuModel(first.Path()), count);
+    EXPECT_EQ(Labels(menu), (std::vector<wxString>{"add", "organize", "", "old"}));
+
+    AppendFavorites(menu, 2, BuildFavoriteMenuModel(second.Path(), 2), count);
+    EXPECT_EQ(Labels(menu),
+              (std::vector<wxString>{"add", "organize", "", wxString::FromUTF8("甲"), "b", "",
+                                     wxString::FromUTF8(kMoreFavorites.data())}));
+    ChooseMore(menu);
+    EXPECT_EQ(asked, 1);
+    // The folder's entries come from the latest fill's filler, once.
+    wxMenu* const sub = menu.GetMenuItems()[3]->GetSubMenu();
+    ASSERT_NE(sub, nullptr);
+    wxMenuEvent open(wxEVT_MENU_OPEN, 0, sub);
+    menu.ProcessEvent(open);
+    menu.ProcessEvent(open);
+    EXPECT_EQ(Labels(*sub), std::vector<wxString>{"in"});
+
+    AppendFavorites(menu, 2, FavoriteMenu{}, count);
+    EXPECT_EQ(Labels(menu), (std::vector<wxString>{"add", "organize"}));
+}
+
 TEST(FavoriteMenuUiTest, TopLevelIsTheFavorityPopupWithCommandsFromTheModel) {
     const TempFolder folder;
     folder.Write("b.url", Shortcut("http://b/"));

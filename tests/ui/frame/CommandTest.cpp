@@ -180,10 +180,13 @@ TEST_F(CommandTest, KeysWithoutACommandDoNothingInTheBoxOrThePage) {
         EXPECT_EQ(ClipboardText(), "clip");
         EXPECT_TRUE(PageCalls().empty());
     }
-    for (const int command : {res::ID_OPEN_URL, res::ID_SAVE_PAGE, res::ID_EDIT_UNDO,
-                              res::ID_EDIT_CUT, res::ID_EDIT_COPY, res::ID_EDIT_PASTE}) {
+    for (const int command : {res::ID_SAVE_PAGE, res::ID_EDIT_UNDO, res::ID_EDIT_CUT,
+                              res::ID_EDIT_COPY, res::ID_EDIT_PASTE}) {
         EXPECT_FALSE(State(command).GetEnabled()) << command;
     }
+    // 打开 has its dialog: nothing greys it.
+    const wxUpdateUIEvent open = State(res::ID_OPEN_URL);
+    EXPECT_TRUE(!open.GetSetEnabled() || open.GetEnabled());
 }
 
 TEST_F(CommandTest, PageCommandsCallTheActivePagesControl) {

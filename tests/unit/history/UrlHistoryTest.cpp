@@ -186,6 +186,51 @@ TEST_F(HistoryTest, LongTitlesAreCutOnACharacterBoundary) {
     EXPECT_EQ(found[0].title, title.substr(0, 1023));
 }
 
+// The address box's drop-down: typed addresses only, the latest used first, bounded.
+TEST_F(HistoryTest, TypedAddressesComeNewestFirstWithinTheLimit) {
+    Open();
+    history->AddTyped("http://old.example/");
+    now += 1h;
+    history->AddVisit("http://visited.example/", "");
+    history->AddTyped("http://new.example/");
+    now += 1h;
+    history->AddTyped("http://again.example/");
+    now += 1h;
+    history->AddTyped("http://old.example/");
+    EXPECT_EQ(history->TypedAddresses(10),
+              (std::vector<std::string>{"http://old.example/", "http://again.example/",
+                                        "http://new.example/"}));
+    EXPECT_EQ(history->TypedAddresses(2).size(), 2u);
+    EXPECT_TRUE(history->TypedAddresses(0).empty());
+}
+
+// What the history window lists, read beside the writer; and what it deletes goes everywhere.
+TEST_F(HistoryTest, VisitedAddressesComeLatestFirstAndRemovedOnesGoEverywhere) {
+    Open();
+    history->AddVisit("http://a.example/", "甲");
+    now += 1h;
+    history->AddVisit("http://b.example/", "乙");
+    now += 1h;
+    history->AddTyped("http://typed-only.example/");
+    history->AddVisit("http://a.example/", "");
+    const auto visited = UrlHistory::ReadVisited(path);
+    ASSERT_EQ(visited.size(), 2u);
+    EXPECT_EQ(visited[0].url, "http://a.example/");
+    EXPECT_EQ(visited[0].title, "甲");
+    EXPECT_EQ(visited[0].lastVisit, std::chrono::system_clock::to_time_t(now));
+    EXPECT_EQ(visited[1].url, "http://b.example/");
+
+    history->AddTyped("http://a.example/");
+    history->Remove({"http://a.example/", "http://unknown.example/"});
+    ASSERT_EQ(UrlHistory::ReadVisited(path).size(), 1u);
+    EXPECT_TRUE(Urls("a.example").empty());
+    EXPECT_EQ(history->TypedAddresses(10), std::vector<std::string>{"http://typed-only.example/"});
+    // Reopened, the file holds the same.
+    Open();
+    EXPECT_EQ(UrlHistory::ReadVisited(path).size(), 1u);
+    EXPECT_TRUE(UrlHistory::ReadVisited(path + ".none").empty());
+}
+
 std::string FileText(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

@@ -70,6 +70,8 @@ TEST(Menus, ItemsKeepTheirCommandIdsLabelsAndPrompts) {
     EXPECT_EQ(file.FindItemByPosition(8)->GetId(), ID_CLOSE_ALL_PAGES);
     const wxMenuItem* const last = file.FindItemByPosition(13);
     EXPECT_EQ(last->GetId(), ID_APP_EXIT);
+    EXPECT_EQ(last->GetItemLabel(), Utf8("退出(&X)\tCtrl+Q"));
+    EXPECT_EQ(BrowserCommandForKey(kModCtrl, 'Q'), ID_APP_EXIT);
     EXPECT_EQ(last->GetHelp(), Utf8("退出应用程序；提示保存文档"));
     for (const wxMenuItem* item : ItemsOf(popups)) {
         if (!item->IsSeparator()) {
