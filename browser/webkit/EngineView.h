@@ -12,6 +12,7 @@
 #include "browser/PopupGate.h"
 #include "browser/webkit/ContextMenu.h"
 #include "browser/webkit/Discard.h"
+#include "browser/webkit/Permissions.h"
 #include "browser/webkit/ProcessShare.h"
 #include "platform/GObjectPtr.h"
 
@@ -109,6 +110,16 @@ class EngineView {
     static void OnNotFound(WebKitFindController*, EngineView* self);
     static void OnClose(WebKitWebView*, EngineView* self);
     static gboolean OnScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, EngineView* self);
+    static gboolean OnPermissionRequest(WebKitWebView*, WebKitPermissionRequest* request,
+                                        EngineView* self);
+    static gboolean OnShowNotification(WebKitWebView* view, WebKitNotification* notification,
+                                       EngineView* self);
+    static void OnNotificationClicked(WebKitNotification*, WebKitWebView* view);
+
+    // Holds the request and asks the page; a notification request is refused without asking
+    // when the desktop has no service to show notifications.
+    void AskPermission(WebKitPermissionRequest* request);
+    void AskPage(const PermissionRequest& request, unsigned id);
 
     bool BeforeNavigate(const std::string& url);
     // A user's middle click or Ctrl+click on a link: ignored here, its link handed to the page
@@ -174,6 +185,8 @@ class EngineView {
     unsigned lastFindFlags = 0;
 
     ViewDiscard discard{View()};
+
+    HeldPermissions permissions;
 
     std::function<void()> onLoaded;
     std::function<void()> onStandbyEnded;
