@@ -15,7 +15,8 @@ GEO = harness.html_page("Geo", "<h1>where</h1>", (
     "p => fetch('/geo-position'), e => fetch('/geo-error?code=' + e.code));</script>"))
 # The engine lets a page ask only from the user's click.
 NOTIFY = harness.html_page("Notify", f"<button style='{harness.FULL_VIEW}'>tell</button>", (
-    "<script>document.addEventListener('click', () => Notification.requestPermission()"
+    "<script>fetch('/notify-state?' + Notification.permission);"
+    "document.addEventListener('click', () => Notification.requestPermission()"
     ".then(answer => {"
     " fetch('/notify-answer?' + answer);"
     " if (answer === 'granted') {"
@@ -138,7 +139,10 @@ class PermissionsTest(harness.E2ETestCase):
         self.server.wait_for_request("/notify-clicked")
         self.finish(program)
 
+        self.assertEqual(len(self.server.requests("/notify-state?default")), 1)
         again = self.open_and_click("/notify.html")
+        # The page knows its answer before it asks.
+        self.server.wait_for_request("/notify-state?granted")
         again.log.wait("permission-answer", page=1, kind="notifications", answer="allow",
                        by="remembered")
         harness.wait_for(lambda: len(self.server.requests("/notify-answer?granted")) == 2,
