@@ -10,6 +10,9 @@ namespace browser {
 namespace {
 
 constexpr const char* kNotificationService = "org.freedesktop.Notifications";
+// A bus that does not answer in this long has no service for the page: it is refused rather
+// than left waiting.
+constexpr int kBusWaitMs = 5000;
 
 std::optional<PermissionKind> MediaKind(WebKitUserMediaPermissionRequest* media) {
     if (webkit_user_media_permission_is_for_display_device(media)) {
@@ -41,7 +44,8 @@ void CallBus(std::unique_ptr<ServiceQuestion> question, const char* method, GVar
     GCancellable* const cancellable = question->cancellable.get();
     g_dbus_connection_call(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
                            "org.freedesktop.DBus", method, arguments, replyType,
-                           G_DBUS_CALL_FLAGS_NONE, -1, cancellable, answered, question.release());
+                           G_DBUS_CALL_FLAGS_NONE, kBusWaitMs, cancellable, answered,
+                           question.release());
 }
 
 // Finishes a call of the question's; null when it failed or was cancelled.
