@@ -20,6 +20,7 @@
 #include "platform/DesktopColourScheme.h"
 #include "platform/DiagLog.h"
 #include "platform/ProfileStore.h"
+#include "platform/RendezvousStart.h"
 #include "res/ResourceIds.h"
 #include "res/StringTable.h"
 
@@ -71,14 +72,15 @@ bool CTabrinoApp::OnInit() {
 bool CTabrinoApp::InitInstance() {
     // Whatever the command line named is loaded into the first page once the window exists.
     const std::string remembered = ParseCommandLine(rawArguments).url;
-    // Asked first, so that the desktop's answer is likely in before the window is drawn.
-    colourScheme = std::make_unique<platform::DesktopColourScheme>();
 
     // The engine starts on the first page before anything else, so that its processes start
     // while the window is being built.
     engine = std::make_unique<browser::WebKitFactory>();
     browser::InstallControlFactory(engine.get());
     engine->Prepare(remembered);
+    // Asked before the window is built, so that the desktop's answer is likely in before it is
+    // drawn; not before the first page, whose load does not need it.
+    colourScheme = std::make_unique<platform::DesktopColourScheme>();
 
     Bind(wxEVT_MENU, &CTabrinoApp::OnAppAbout, this, res::ID_APP_ABOUT);
     wxInitAllImageHandlers();
@@ -101,6 +103,7 @@ bool CTabrinoApp::InitInstance() {
         }
     }
     platform::DiagLog::Write("ready");
+    platform::launch::ReportStarted();
     // Looked for only once the first page has started, so a slow disk cannot hold it up.
     frame->CallAfter([frame, reuse = remembered.empty()] { frame->OfferRestore(reuse); });
     return true;

@@ -30,10 +30,9 @@ class PressureRun:
         self.env = bus.env(bench.fresh_env())
         self.env["TABRINO_DIAG_LOG"] = os.path.join(self.env["HOME"], "diag.jsonl")
         self.urls = [bench.page(n % runner.SITES)[0] for n in range(pages)]
-        self.popen = bench.spawn([bench.options.tabrino, self.urls[0]], self.env)
         self.log = harness.DiagLog(self.env["TABRINO_DIAG_LOG"], watch=self.check_running)
-        self.pid = self.popen.pid
-        self.pids = [self.pid]
+        self.program = harness.Follower(
+            bench.spawn([bench.options.tabrino, self.urls[0]], self.env), self.log)
 
     def open_pages(self):
         self.log.wait("document-complete", page=1, url=self.urls[0], timeout=runner.TIMEOUT)
@@ -42,13 +41,18 @@ class PressureRun:
             launcher.wait(10)
             self.log.wait("document-complete", page=page, url=url, timeout=runner.TIMEOUT)
 
+    @property
+    def pids(self):
+        return [self.program.pid()]
+
     def web_processes(self):
-        return [p for p in harness.descendants_of(self.pid)
+        return [p for p in harness.descendants_of(self.program.pid())
                 if harness.command_name(p).startswith("WebKitWebProc")]
 
     def check_running(self):
-        if self.popen.poll() is not None:
-            raise AssertionError(f"Tabrino ended with status {self.popen.returncode}")
+        process = self.program.process()
+        if process.poll() is not None:
+            raise AssertionError(f"Tabrino ended with status {process.returncode}")
 
     def click_discarded_tab(self, discarded):
         """Seconds from a click on the first tab in view, whose page gave its memory back, to
@@ -79,7 +83,7 @@ class PressureRun:
         return shown, (done["t"] - activated["t"]) / 1000
 
     def stop(self):
-        harness.end_process(self.popen)
+        self.program.stop()
 
 
 def span(values, scale=1.0, digits=0):

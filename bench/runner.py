@@ -1,11 +1,14 @@
-"""Measures Tabrino against a bare one-view WebKitGTK program (and surf, when installed):
-start to first page loaded, memory and web processes with 1 page, 10 pages of one site and
-10 pages of 10 sites, the hand-off to a running window and 100 open/close cycles.
+"""Measures Tabrino against a bare one-view WebKitGTK program, run with and without the
+engine's web process sandbox (and surf, when installed): start to first page loaded, memory
+and web processes with 1 page, 10 pages of one site and 10 pages of 10 sites, the hand-offs to
+a running window (to an open site, the 7th page of a site, a new site) and 100 open/close
+cycles.
 
 Every page tells the server when its onload has run (a request for /beacon with the page's
 own query), so every program is timed the same way: from its spawn to that request. Memory
-is summed over the program's whole process tree once it has settled. Each figure is printed
-with its median, min-max and the ratio of medians to the bare program; nothing is judged.
+is summed over the program's whole process tree once it has settled, and told apart by the
+kind of process. Each figure is printed with its median, 95th percentile and min-max, and the
+ratios of medians and of 95th percentiles to each bare program; nothing is judged.
 
 One function per figure: a new figure is a function that returns {program: [samples]} and a
 line in FIGURES.
@@ -153,8 +156,7 @@ class TabrinoRun:
         self.env["TABRINO_DIAG_LOG"] = os.path.join(self.env["HOME"], "diag.jsonl")
         self.log = harness.DiagLog(self.env["TABRINO_DIAG_LOG"])
         self.handoffs = []
-        self.popen = bench.spawn([binary, urls[0]], self.env)
-        self.pids = [self.popen.pid]
+        self.program = harness.Follower(bench.spawn([binary, urls[0]], self.env), self.log)
         for url in urls[1:]:
             self.log.poll()
             harness.wait_for(lambda: self.log.find("ready"), TIMEOUT, "Tabrino's window")
@@ -168,10 +170,14 @@ class TabrinoRun:
         launcher = self.bench.spawn([self.binary, url], self.env)
         launcher.wait(TIMEOUT)
         gone = time.monotonic() - started
-        if launcher.returncode != 0 or self.log.find("ready", pid=launcher.pid):
+        if launcher.returncode != 0 or len(self.log.find("ready")) > 1:
             raise AssertionError("a second start did not hand its URL over")
         self.bench.wait_loaded([page_id], "the handed-over page")
         self.handoffs.append((gone, self.bench.beacon_time(page_id) - started))
+
+    @property
+    def pids(self):
+        return [self.program.pid()]
 
     def close_last(self):
         """Ctrl+W on the handed-over page, which is the active one; waits for the first page
@@ -184,16 +190,16 @@ class TabrinoRun:
                                    page=1), "the first page active again", interval=0.01)
 
     def stop(self):
-        harness.end_process(self.popen)
+        self.program.stop()
 
 
 class BareRun:
-    def __init__(self, bench, binary, urls):
+    def __init__(self, bench, binary, urls, options=()):
         self.bench = bench
         self.out = os.path.join(bench.root, f"bare{time.monotonic_ns()}.out")
         with open(self.out, "wb") as out:
-            self.popen = bench.spawn([binary, *urls], bench.fresh_env(), stdin=subprocess.PIPE,
-                                     stdout=out)
+            self.popen = bench.spawn([binary, *options, *urls], bench.fresh_env(),
+                                     stdin=subprocess.PIPE, stdout=out)
         self.pids = [self.popen.pid]
 
     def command(self, line):
@@ -246,10 +252,12 @@ RUNS = {"tabrino": TabrinoRun, "bare": BareRun, "surf": SurfRun}
 
 
 class Program:
-    def __init__(self, name, kind, binary):
-        self.name, self.kind, self.binary = name, kind, binary
+    def __init__(self, name, kind, binary, options=()):
+        self.name, self.kind, self.binary, self.options = name, kind, binary, options
 
     def start(self, bench, urls):
+        if self.options:
+            return RUNS[self.kind](bench, self.binary, urls, self.options)
         return RUNS[self.kind](bench, self.binary, urls)
 
 
@@ -268,35 +276,60 @@ def web_processes(pids):
     return sum(harness.command_name(p).startswith("WebKitWebProc") for p in family_of(pids))
 
 
-def memory_of(pids):
-    """(RSS, PSS) in MB summed over the processes and all their descendants."""
+# The kinds of process a program's tree holds, by command name; the rest is the program's own.
+ROLES = (("web processes", ("WebKitWebProc",)), ("network process", ("WebKitNetwork",)),
+         ("sandbox helpers", ("bwrap", "xdg-dbus-proxy")))
+
+
+def role_of(pid):
+    name = harness.command_name(pid)
+    return next((role for role, prefixes in ROLES if name.startswith(prefixes)), "own process")
+
+
+def rollup_of(pid):
+    """(RSS, PSS) of one process in KB, or None once it has gone."""
     rss = pss = 0
+    try:
+        with open(f"/proc/{pid}/smaps_rollup") as rollup:
+            for line in rollup:
+                key, _, value = line.partition(":")
+                if key == "Rss":
+                    rss += int(value.split()[0])
+                elif key == "Pss":
+                    pss += int(value.split()[0])
+    except (OSError, ValueError):
+        return None
+    return rss, pss
+
+
+def memory_of(pids):
+    """(RSS, PSS, {role: PSS}) in MB summed over the processes and all their descendants."""
+    rss = pss = 0
+    roles = {}
     for pid in family_of(pids):
-        try:
-            with open(f"/proc/{pid}/smaps_rollup") as rollup:
-                for line in rollup:
-                    key, _, value = line.partition(":")
-                    if key == "Rss":
-                        rss += int(value.split()[0])
-                    elif key == "Pss":
-                        pss += int(value.split()[0])
-        except (OSError, ValueError):
+        figures = rollup_of(pid)
+        if figures is None:
             continue
-    return rss / 1024, pss / 1024
+        rss += figures[0]
+        pss += figures[1]
+        role = role_of(pid)
+        roles[role] = roles.get(role, 0) + figures[1] / 1024
+    return rss / 1024, pss / 1024, roles
 
 
 def settled(run):
-    """(RSS, PSS, web processes) once three readings in a row agree within 2%, for at most
-    ten seconds."""
+    """(RSS, PSS, web processes, {role: PSS}) once three readings in a row agree within 2%,
+    for at most ten seconds."""
     readings = [memory_of(run.pids)]
     deadline = time.monotonic() + 10
     while time.monotonic() < deadline:
         time.sleep(0.25)
         readings.append(memory_of(run.pids))
         last = readings[-3:]
-        if len(last) == 3 and max(p for _, p in last) <= 1.02 * min(p for _, p in last):
+        if len(last) == 3 and max(r[1] for r in last) <= 1.02 * min(r[1] for r in last):
             break
-    return (*readings[-1], web_processes(run.pids))
+    rss, pss, roles = readings[-1]
+    return rss, pss, web_processes(run.pids), roles
 
 
 def interleaved(bench, programs, runs, sample):
@@ -340,9 +373,13 @@ def pages_memory(bench, programs, count, sites, label, handoffs=None):
         finally:
             run.stop()
     samples = interleaved(bench, programs, bench.options.memory_runs, sample)
-    return {f"{label}: RSS, MB": {n: [s[0] for s in v] for n, v in samples.items()},
+    rows = {f"{label}: RSS, MB": {n: [s[0] for s in v] for n, v in samples.items()},
             f"{label}: PSS, MB": {n: [s[1] for s in v] for n, v in samples.items()},
             f"{label}: web processes": {n: [s[2] for s in v] for n, v in samples.items()}}
+    for role in ("own process", *(r for r, _ in ROLES)):
+        rows[f"{label}: PSS of the {role}, MB"] = {
+            n: [s[3].get(role, 0.0) for s in v] for n, v in samples.items()}
+    return rows
 
 
 def one_page(bench, programs):
@@ -350,10 +387,8 @@ def one_page(bench, programs):
 
 
 def same_site_pages(bench, programs):
-    handoffs = {}
-    figures = pages_memory(bench, programs, bench.options.pages, 1,
-                           f"{bench.options.pages} pages, 1 site", handoffs)
-    return figures | hand_off_rows(handoffs, "an open site")
+    return pages_memory(bench, programs, bench.options.pages, 1,
+                        f"{bench.options.pages} pages, 1 site")
 
 
 def cross_site_pages(bench, programs):
@@ -362,6 +397,31 @@ def cross_site_pages(bench, programs):
                            f"{bench.options.pages} pages, {SITES} sites", handoffs)
     return (figures | hand_off_rows(handoffs, "a new site")
             | first_and_later_rows(handoffs, bench.options.pages - 1, "a new site, back to back"))
+
+
+# Pages a web process takes before a site's next page needs a process of its own.
+PAGES_PER_PROCESS = 6
+
+
+def site_hand_offs(bench, programs):
+    """In one window with a page of a site: hand-offs to that open site back to back until
+    its process is full, then one more, the first page of the site's next process."""
+    def sample(program):
+        first, first_id = bench.page(0)
+        run = program.start(bench, [first])
+        try:
+            bench.wait_loaded([first_id], f"{program.name}'s first page")
+            for _ in range(PAGES_PER_PROCESS):
+                run.open(bench.page(0)[0])
+            return [t for _, t in run.handoffs]
+        finally:
+            run.stop()
+    tabrinos = [p for p in programs if p.kind == "tabrino"]
+    samples = interleaved(bench, tabrinos, bench.options.handoff_runs, sample)
+    return {"hand-off to an open site: new page onload, ms":
+            {n: [1000 * t for s in v for t in s[:-1]] for n, v in samples.items()},
+            f"hand-off of the {PAGES_PER_PROCESS + 1}th page of a site: new page onload, ms":
+            {n: [1000 * s[-1] for s in v] for n, v in samples.items()}}
 
 
 def hand_off_rows(handoffs, site):
@@ -424,7 +484,7 @@ def open_close_cycles(bench, programs):
                 run.close_last()
                 if cycle in (0, cycles - 1):
                     after.append(settled(run))
-            (rss1, pss1, _), (rssn, pssn, webn) = after
+            (rss1, pss1, _, _), (rssn, pssn, webn, _) = after
             return rssn - rss1, pssn - pss1, webn
         finally:
             run.stop()
@@ -487,34 +547,49 @@ def start_with_orphaned_session(bench, programs):
 
 
 FIGURES = [start_to_onload, start_with_orphaned_session, one_page, same_site_pages,
-           cross_site_pages, paced_new_site_hand_offs, open_close_cycles]
+           cross_site_pages, site_hand_offs, paced_new_site_hand_offs, open_close_cycles]
 
 
 # ---------------------------------------------------------------------------------------------
 # The table
 
 
+def p95(values):
+    """The 95th percentile, taken between the nearest ranks."""
+    ordered = sorted(values)
+    rank = 0.95 * (len(ordered) - 1)
+    low = int(rank)
+    high = min(low + 1, len(ordered) - 1)
+    return ordered[low] + (ordered[high] - ordered[low]) * (rank - low)
+
+
 def cell(values):
     if not values:
         return "n/a"
-    median = statistics.median(values)
     digits = 0 if max(abs(v) for v in values) >= 10 else 1
-    return f"{median:.{digits}f} ({min(values):.{digits}f}-{max(values):.{digits}f})"
+    return (f"{statistics.median(values):.{digits}f} / {p95(values):.{digits}f} "
+            f"({min(values):.{digits}f}-{max(values):.{digits}f})")
 
 
 def ratio(values, floor):
-    if not values or not floor or statistics.median(floor) == 0:
+    if not values or not floor or statistics.median(floor) == 0 or p95(floor) == 0:
         return "n/a"
-    return f"{statistics.median(values) / statistics.median(floor):.2f}"
+    return (f"{statistics.median(values) / statistics.median(floor):.2f} / "
+            f"{p95(values) / p95(floor):.2f}")
+
+
+FLOORS = ("bare", "bare+sandbox")
 
 
 def print_table(names, rows):
-    others = [n for n in names if n != "bare"]
-    header = ["figure: median (min-max)"] + names + [f"{n}/bare" for n in others]
+    floors = [f for f in FLOORS if f in names]
+    others = [n for n in names if n not in floors]
+    pairs = [(n, f) for f in floors for n in others]
+    header = (["figure: median / p95 (min-max)"] + names + [f"{n}/{f}" for n, f in pairs])
     lines = [header]
     for label, samples in rows.items():
         lines.append([label] + [cell(samples.get(n)) for n in names]
-                     + [ratio(samples.get(n), samples.get("bare")) for n in others])
+                     + [ratio(samples.get(n), samples.get(f)) for n, f in pairs])
     widths = [max(len(row[i]) for row in lines) for i in range(len(header))]
     for row in lines:
         print("  ".join(c.ljust(widths[0]) if i == 0 else c.rjust(widths[i])
@@ -527,6 +602,8 @@ def programs_from(options):
         name, _, binary = variant.partition("=")
         programs.append(Program(name, "tabrino", binary))
     programs.append(Program("bare", "bare", options.bare))
+    if options.bare_sandbox:
+        programs.append(Program("bare+sandbox", "bare", options.bare, ("--sandbox",)))
     for variant in options.bare_variant:
         name, _, binary = variant.partition("=")
         programs.append(Program(name, "bare", binary))
@@ -543,9 +620,13 @@ def main():
                         help="another Tabrino build to measure alongside (a launcher's path)")
     parser.add_argument("--bare-variant", action="append", default=[], metavar="NAME=PATH",
                         help="another bare program to measure alongside (ratios stay to --bare)")
-    parser.add_argument("--runs", type=int, default=5, help="start-up runs per program")
+    parser.add_argument("--no-bare-sandbox", dest="bare_sandbox", action="store_false",
+                        help="leave out the bare program running the engine's sandbox")
+    parser.add_argument("--runs", type=int, default=15, help="start-up runs per program")
     parser.add_argument("--memory-runs", type=int, default=3, help="runs per memory figure")
     parser.add_argument("--cycle-runs", type=int, default=1, help="runs of the cycles")
+    parser.add_argument("--handoff-runs", type=int, default=9,
+                        help=f"windows for the hand-offs to a site, {PAGES_PER_PROCESS} each")
     parser.add_argument("--pages", type=int, default=10, help="pages for the memory figures")
     parser.add_argument("--cycles", type=int, default=100, help="open/close cycles")
     parser.add_argument("--only", action="append", default=[],

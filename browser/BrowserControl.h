@@ -121,6 +121,10 @@ class EditingFacet {
     // Whether the keyboard is in a text field the engine draws over the page itself, as in a
     // script's prompt: that field's own editing keys belong to it.
     virtual bool IsTypingInOwnDialog() const = 0;
+    // While the keyboard is in such a dialog, moves it to the dialog's next field (or the one
+    // before), round from the last to the first, as Tab does in the toolkit's own dialogs;
+    // false, and nothing moved, when the keyboard is elsewhere.
+    virtual bool MoveInOwnDialog(bool forward) = 0;
 };
 
 class FindFacet {
@@ -146,6 +150,9 @@ class DocumentFacet {
   public:
     virtual ~DocumentFacet() = default;
     virtual bool HasDocument() const = 0;
+    // The shown document is one of the control's own pages, in place of a document it could
+    // not show (the load failed, the process ended): no page the user visited.
+    virtual bool ShowsOwnPage() const = 0;
     // The shown document's own title; empty when it has none.
     virtual std::string GetDocumentTitle() const = 0;
     // The main document's source as the engine received it, converted to UTF-8 text; nullopt

@@ -55,6 +55,7 @@ std::string RunningCountText(std::size_t running);
 inline constexpr const char* kFailureConnection = "连接在数据全部到达前中断";
 inline constexpr const char* kFailureDiskFull = "磁盘空间不足";
 inline constexpr const char* kFailureNoName = "下载文件夹中没有可用的文件名";
+inline constexpr const char* kFailureFolderNotWritable = "无法写入下载文件夹";
 inline constexpr const char* kFailureFileGone = "下载的文件已不存在";
 inline constexpr const char* kFailureWrite = "无法写入文件";
 inline constexpr const char* kFailureNetwork = "网络错误";

@@ -24,7 +24,16 @@ DownloadTarget::DownloadTarget(std::string dir, std::string name, unsigned numbe
     : dir(std::move(dir)), name(std::move(name)), number(number) {
     finalPath = this->dir + "/" + NumberedName(this->name, number);
     partPath = finalPath + kPartSuffix;
+    if (struct stat info{}; fstat(part.Get(), &info) == 0) {
+        partId = IdOf(info);
+    }
     ours.push_back(std::move(part));
+}
+
+DownloadTarget::FileId DownloadTarget::IdOf(const struct stat& info) {
+    constexpr long long kNsPerSecond = 1000000000;
+    return {info.st_dev, info.st_ino,
+            static_cast<long long>(info.st_mtim.tv_sec) * kNsPerSecond + info.st_mtim.tv_nsec};
 }
 
 bool DownloadTarget::IsOurs(const std::string& path) const {
@@ -42,10 +51,10 @@ bool DownloadTarget::IsOurs(const std::string& path) const {
     return false;
 }
 
-std::optional<DownloadTarget> DownloadTarget::Claim(
-    const std::string& dir, const std::string& name,
-    const std::vector<std::string>& partCompanions) {
-    return ClaimFirstFree(dir, name, partCompanions, false);
+std::optional<DownloadTarget> DownloadTarget::Claim(const std::string& dir, const std::string& name,
+                                                    const std::vector<std::string>& partCompanions,
+                                                    Refusal* refusal) {
+    return ClaimFirstFree(dir, name, partCompanions, false, refusal);
 }
 
 std::optional<std::string> DownloadTarget::FreeName(
@@ -66,9 +75,9 @@ std::optional<std::string> DownloadTarget::FreeName(
 }
 
 std::optional<DownloadTarget> DownloadTarget::ClaimReplacing(
-    const std::string& dir, const std::string& name,
-    const std::vector<std::string>& partCompanions) {
-    auto target = ClaimFirstFree(dir, name, partCompanions, true);
+    const std::string& dir, const std::string& name, const std::vector<std::string>& partCompanions,
+    Refusal* refusal) {
+    auto target = ClaimFirstFree(dir, name, partCompanions, true, refusal);
     if (target) {
         target->replaces = true;
         target->finalPath = dir + "/" + name;
@@ -78,7 +87,13 @@ std::optional<DownloadTarget> DownloadTarget::ClaimReplacing(
 
 std::optional<DownloadTarget> DownloadTarget::ClaimFirstFree(
     const std::string& dir, const std::string& name, const std::vector<std::string>& partCompanions,
-    bool replacing) {
+    bool replacing, Refusal* refusal) {
+    const auto refuse = [refusal](Refusal why) -> std::optional<DownloadTarget> {
+        if (refusal != nullptr) {
+            *refusal = why;
+        }
+        return std::nullopt;
+    };
     for (unsigned n = 0; n <= kMaxNumber; ++n) {
         const std::string candidate = dir + "/" + NumberedName(name, n);
         const std::string part = candidate + kPartSuffix;
@@ -96,16 +111,20 @@ std::optional<DownloadTarget> DownloadTarget::ClaimFirstFree(
             if (errno == EEXIST) {
                 continue;
             }
-            return std::nullopt;
+            return refuse(errno == ENOSPC || errno == EDQUOT ? Refusal::kFull
+                                                             : Refusal::kNotWritable);
         }
         return DownloadTarget(dir, name, n, Fd(fd));
     }
-    return std::nullopt;
+    return refuse(Refusal::kNoFreeName);
 }
 
 void DownloadTarget::Adopt() {
     Fd part(open(partPath.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (part) {
+        if (struct stat info{}; fstat(part.Get(), &info) == 0) {
+            partId = IdOf(info);
+        }
         ours.push_back(std::move(part));
     }
 }

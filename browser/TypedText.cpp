@@ -72,28 +72,8 @@ bool LooksLikeHost(std::string_view text) {
 
 }  // namespace
 
-std::string PercentEncode(const std::string& text, bool keepSlashes) {
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string out;
-    for (const unsigned char c : text) {
-        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~' ||
-            (keepSlashes && c == '/')) {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 0xF];
-        }
-    }
-    return out;
-}
-
-std::string FileUrlForPath(const std::string& absolutePath) {
-    return "file://" + PercentEncode(absolutePath, true);
-}
-
 std::string SearchUrl(const std::string& searchPage, const std::string& words) {
-    const auto encoded = PercentEncode(words, false);
+    const auto encoded = platform::PercentEncode(words, false);
     const auto mark = searchPage.find("%s");
     if (mark == std::string::npos) {
         return searchPage + encoded;
@@ -110,7 +90,7 @@ std::string UrlForTypedText(const std::string& text, const TypedTextRules& rules
         return trimmed;
     }
     if (trimmed.front() == '/' && rules.pathExists && rules.pathExists(trimmed)) {
-        return FileUrlForPath(trimmed);
+        return platform::FileUrlForPath(trimmed);
     }
     if (LooksLikeHost(trimmed)) {
         return "http://" + trimmed;

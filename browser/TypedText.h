@@ -16,7 +16,5 @@ struct TypedTextRules {
 std::string UrlForTypedText(const std::string& text, const TypedTextRules& rules);
 
 std::string SearchUrl(const std::string& searchPage, const std::string& words);
-std::string FileUrlForPath(const std::string& absolutePath);
-std::string PercentEncode(const std::string& text, bool keepSlashes);
 
 }  // namespace browser

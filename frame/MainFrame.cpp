@@ -150,7 +150,7 @@ bool CMainFrame::CreateView(CTabrinoDoc* document, wxClassInfo* viewClass) {
 
 void CMainFrame::InitialUpdateFrame() {
     if (tabs != nullptr) {
-        session = std::make_unique<platform::SessionStore>();
+        session = MakeSessionStore();
         tabs->Open(true);
         // Not on the way to the first page: the monitor loads modules and finds a bus.
         CallAfter([this] { WatchMemory(); });
@@ -183,9 +183,7 @@ void CMainFrame::SetTabTextByPage(CView* page, const std::string& text) {
         tabs->Rename(page, text);
     }
     // A tab's new text moves the tabs after it.
-    if (platform::DiagLog::Enabled()) {
-        CallAfter([this] { LogLayout(); });
-    }
+    QueueLayoutLog();
 }
 
 void CMainFrame::SetMessageText(const std::string& text) {
@@ -235,6 +233,9 @@ bool CMainFrame::TranslateAccelerator(const platform::KeyStroke& key) {
     if (menuBar != nullptr && menuBar->HandleKey(KeyEventFor(key))) {
         return true;
     }
+    if (MoveInPageDialog(key)) {
+        return true;
+    }
     const auto command = res::CommandForKey(key.modifiers, key.keyCode);
     if (!command) {
         return TranslateBrowserKey(key);
@@ -249,6 +250,17 @@ bool CMainFrame::TranslateAccelerator(const platform::KeyStroke& key) {
     event.SetEventObject(this);
     ProcessWindowEvent(event);
     return true;
+}
+
+bool CMainFrame::MoveInPageDialog(const platform::KeyStroke& key) {
+    // Tab goes round the fields of a dialog the engine draws over the page, not to the
+    // window's next control.
+    if (key.keyCode != WXK_TAB || (key.modifiers & ~wxMOD_SHIFT) != 0) {
+        return false;
+    }
+    CIEView* const page = GetActivePage();
+    return page != nullptr &&
+           page->GetControl()->MoveInOwnDialog((key.modifiers & wxMOD_SHIFT) == 0);
 }
 
 bool CMainFrame::IsTypingInPageDialog() const {
@@ -359,8 +371,11 @@ void CMainFrame::OnClose(wxCloseEvent& event) {
         return;
     }
     handOff.reset();
-    // Closed as asked: nothing is left to offer to the next start.
-    if (session != nullptr) {
+    // Closed as asked: nothing is left to offer to the next start, unless pages that came
+    // back have not been shown yet; those stay on offer, with the window's other pages.
+    if (AnyPageWaiting()) {
+        StoreSession(true);
+    } else if (session != nullptr) {
         session->RemoveOnCleanClose();
     }
     SavePlacement();

@@ -167,6 +167,9 @@ class CMainFrame : public wxFrame, public PageHost, public platform::RendezvousH
     void FitTabStrip();
     // Where the bars and panes are, for tests that look at the window.
     void LogLayout() const;
+    // Logs the layout once the events in hand are handled: hundreds of tabs renamed at once
+    // give one entry, not one each.
+    void QueueLayoutLog();
 
     // Commands.
     void BindCommands();
@@ -178,6 +181,11 @@ class CMainFrame : public wxFrame, public PageHost, public platform::RendezvousH
 
     // Session.
     void BindSessionCommands();
+    std::unique_ptr<platform::SessionStore> MakeSessionStore();
+    // The session file could not be written (false), or could again.
+    void OnSessionWriteOutcome(bool written);
+    // Some page came back from a session and has not been shown yet.
+    bool AnyPageWaiting() const;
     platform::Session CurrentSession() const;
     // Hands the pages to the session file; now: written without waiting for the interval.
     // Otherwise the pages are read (their back/forward lists from the engine) at most once an
@@ -228,6 +236,8 @@ class CMainFrame : public wxFrame, public PageHost, public platform::RendezvousH
     bool TranslateBrowserKey(const platform::KeyStroke& key);
     // A text field of a dialog the active page's engine shows over the page has the keyboard.
     bool IsTypingInPageDialog() const;
+    // Tab or Shift+Tab in such a dialog: true when it moved the keyboard round the dialog.
+    bool MoveInPageDialog(const platform::KeyStroke& key);
     void SelectPage(int index);
     void ShowActivePage();
     void OnSaveAs(wxCommandEvent& event);
@@ -286,6 +296,7 @@ class CMainFrame : public wxFrame, public PageHost, public platform::RendezvousH
     std::vector<std::string> favoriteUrls;
     wxBitmap bandBitmap;
     bool bandFollowsTheme = false;
+    bool layoutLogQueued = false;
 
     std::unique_ptr<TabController> tabs;
     std::unique_ptr<CZtSystemTray> tray;

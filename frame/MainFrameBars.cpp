@@ -3,6 +3,8 @@
 #include <wx/mstream.h>
 #include <wx/sizer.h>
 
+#include <utility>
+
 #include "frame/AddressBox.h"
 #include "frame/AddressCompleter.h"
 #include "frame/MainFrame.h"
@@ -193,11 +195,19 @@ void CMainFrame::OnSize(wxSizeEvent& event) {
         statusBar->SetPaneInfo(1, statusBar->GetPaneId(1), SBPS_STRETCH,
                                TabPaneWidth(GetClientSize().GetWidth()));
         FitTabStrip();
-        if (platform::DiagLog::Enabled()) {
-            CallAfter([this] { LogLayout(); });
-        }
+        QueueLayoutLog();
     }
     HideWhenMinimised();
+}
+
+void CMainFrame::QueueLayoutLog() {
+    if (!platform::DiagLog::Enabled() || std::exchange(layoutLogQueued, true)) {
+        return;
+    }
+    CallAfter([this] {
+        layoutLogQueued = false;
+        LogLayout();
+    });
 }
 
 void CMainFrame::LogLayout() const {

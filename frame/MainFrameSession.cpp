@@ -4,6 +4,7 @@
 #include <wx/sizer.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 
 #include "frame/MainFrame.h"
@@ -19,7 +20,12 @@ namespace {
 
 constexpr int kSessionIntervalMs = 1000;
 
+constexpr const char* kSessionWriteFailed = "无法保存打开的网页：磁盘已满或无法写入";
+
 platform::SessionPage PageRecord(const CIEView& page) {
+    if (const platform::SessionPage* const kept = page.GetKept()) {
+        return *kept;
+    }
     const browser::BrowserControl& control = *page.GetControl();
     std::string history = control.GetHistoryState();
     if (history.size() > platform::kMaxHistoryStateBytes) {
@@ -46,6 +52,33 @@ void CMainFrame::BindSessionCommands() {
             StoreSession(false);
         }
     });
+}
+
+std::unique_ptr<platform::SessionStore> CMainFrame::MakeSessionStore() {
+    platform::SessionStore::Options options;
+    // Told on the store's thread.
+    options.onOutcome = [this](bool written) {
+        CallAfter([this, written] { OnSessionWriteOutcome(written); });
+    };
+    return std::make_unique<platform::SessionStore>(std::move(options));
+}
+
+void CMainFrame::OnSessionWriteOutcome(bool written) {
+    // Said once when the writes start failing, not at every write that fails.
+    if (!written) {
+        SetMessageText(kSessionWriteFailed);
+    } else if (messageText == kSessionWriteFailed) {
+        SetMessageText("");
+    }
+}
+
+bool CMainFrame::AnyPageWaiting() const {
+    for (int index = 0; tabs != nullptr && index < tabs->GetCount(); ++index) {
+        if (const CIEView* const page = tabs->GetPage(index); page != nullptr && page->GetKept()) {
+            return true;
+        }
+    }
+    return false;
 }
 
 platform::Session CMainFrame::CurrentSession() const {
@@ -146,7 +179,12 @@ void CMainFrame::OnRestoreAnswer(bool restore) {
     restoreBar->Dismiss();
     DiagLog::Write("session-answer", {{"answer", restore ? "restore" : "decline"}});
     if (restore) {
-        RestorePages(platform::Claim(orphans));
+        platform::ClaimedOrphans claimed = platform::Claim(orphans);
+        RestorePages(claimed.session);
+        // Their files go once this window's own file holds the pages.
+        if (session != nullptr) {
+            session->RemoveOnceWritten(std::move(claimed.files));
+        }
     } else {
         platform::Discard(orphans);
     }
@@ -157,16 +195,20 @@ void CMainFrame::RestorePages(const platform::Session& restored) {
     if (tabs == nullptr || restored.pages.empty()) {
         return;
     }
-    const bool reuse = reuseFirstPage && tabs->GetCount() == 1;
+    // The start page gives way, unless the user has gone on from it meanwhile.
+    CIEView* const start = tabs->GetCount() == 1 ? tabs->GetPage(0) : nullptr;
+    const bool reuse = reuseFirstPage && start != nullptr && start->IsUntouched();
     const int first = reuse ? 0 : tabs->GetCount();
+    const auto open = [this] { return tabs->Open(false); };
     for (std::size_t index = 0; index < restored.pages.size(); ++index) {
         const platform::SessionPage& page = restored.pages[index];
         if (index == 0 && reuse) {
-            if (CIEView* const first = tabs->GetPage(0)) {
-                first->Restore(page.url, page.history);
-            }
+            start->Restore(page.url, page.history);
+        } else if (index == restored.active) {
+            OpenPageWithHistory(page.url, page.history, open);
         } else {
-            OpenPageWithHistory(page.url, page.history, [this] { return tabs->Open(false); });
+            // Loaded once its tab is shown: many pages come back at once without a wait.
+            OpenPageWaiting(page, open);
         }
     }
     tabs->Activate(first + static_cast<int>(restored.active));

@@ -255,7 +255,9 @@ bool CMainFrame::PagesAgreeToCloseWindow() {
 
 void CMainFrame::AskNextPageForWindow() {
     while (!windowCloseAsks.empty()) {
-        if (const int index = IndexOfPage(windowCloseAsks.front()); index >= 0) {
+        // A page not shown yet has nothing to ask.
+        if (const int index = IndexOfPage(windowCloseAsks.front());
+            index >= 0 && tabs->GetPage(index)->GetKept() == nullptr) {
             tabs->GetPage(index)->AskToClose();
             return;
         }

@@ -38,6 +38,14 @@ bool CCJFlatTabCtrl::Create(wxWindow* parent, wxWindowID id, long tabStyle) {
     Bind(wxEVT_LEAVE_WINDOW, &CCJFlatTabCtrl::OnLeave, this);
     Bind(wxEVT_MOUSEWHEEL, &CCJFlatTabCtrl::OnWheel, this);
     Bind(wxEVT_SIZE, &CCJFlatTabCtrl::OnSize, this);
+    Bind(wxEVT_SYS_COLOUR_CHANGED, [this](wxSysColourChangedEvent& event) {
+        event.Skip();
+        ForgetTextWidths();
+    });
+    Bind(wxEVT_DPI_CHANGED, [this](wxDPIChangedEvent& event) {
+        event.Skip();
+        ForgetTextWidths();
+    });
     // The frame's pane keys give it the keyboard; Tab passes it by.
     SetCanFocus(true);
     Bind(wxEVT_KEY_DOWN, &CCJFlatTabCtrl::OnKey, this);
@@ -45,6 +53,11 @@ bool CCJFlatTabCtrl::Create(wxWindow* parent, wxWindowID id, long tabStyle) {
     Bind(wxEVT_KILL_FOCUS, &CCJFlatTabCtrl::OnFocus, this);
     m_accessible = std::make_unique<CTabStripAccessible>(*this);
     return true;
+}
+
+bool CCJFlatTabCtrl::SetFont(const wxFont& font) {
+    ForgetTextWidths();
+    return wxControl::SetFont(font);
 }
 
 int CCJFlatTabCtrl::InsertItem(int index, const wxString& text, void* data) {
@@ -113,6 +126,7 @@ bool CCJFlatTabCtrl::SetItemTextByData(void* data, const wxString& text) {
     }
     m_items[index].text = text;
     m_items[index].tip = text;
+    m_items[index].textWidth = -1;
     if (index == m_hover && (m_tabStyle & TCS_TOOLTIPS)) {
         SetToolTip(text);
     }
@@ -175,8 +189,21 @@ int CCJFlatTabCtrl::ItemWidth(int index) const {
     if (!IsItem(index)) {
         return 0;
     }
-    const int text = std::min(GetTextExtent(m_items[index].text).x, kMaxTextWidth);
-    return text + 3 * GetClientSize().y / 2;
+    return TextWidth(m_items[index]) + 3 * GetClientSize().y / 2;
+}
+
+int CCJFlatTabCtrl::TextWidth(const Item& item) const {
+    // Measured once: the tabs' places add up every width before them, for hundreds of tabs.
+    if (item.textWidth < 0) {
+        item.textWidth = std::min(GetTextExtent(item.text).x, kMaxTextWidth);
+    }
+    return item.textWidth;
+}
+
+void CCJFlatTabCtrl::ForgetTextWidths() {
+    for (const Item& item : m_items) {
+        item.textWidth = -1;
+    }
 }
 
 wxRect CCJFlatTabCtrl::GetItemRect(int index) const {

@@ -57,6 +57,7 @@ class CCJFlatTabCtrl : public wxControl {
     // The keyboard comes here only when asked for (the frame's pane keys), never by Tab or a
     // click, which leave it with the page.
     bool AcceptsFocusFromKeyboard() const override;
+    bool SetFont(const wxFont& font) override;
 
   protected:
     wxSize DoGetBestSize() const override;
@@ -67,10 +68,15 @@ class CCJFlatTabCtrl : public wxControl {
         wxString tip;
         void* data;
         std::uintptr_t id;
+        // How wide its text is drawn, at most the text area; measured once, when first needed.
+        mutable int textWidth = -1;
     };
     enum class Arrow { Left, Right };
 
     bool IsItem(int index) const;
+    int TextWidth(const Item& item) const;
+    // The font or the screen changed: every text is measured again.
+    void ForgetTextWidths();
     int FindData(const void* data) const;
     int Slant() const;
     int UnscrolledLeft(int index) const;

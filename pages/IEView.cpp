@@ -15,6 +15,8 @@ namespace {
 long long pagesMade = 0;
 // Counts the moments pages come to the front or go behind: orders the pages by their last use.
 unsigned long long pageShows = 0;
+// What the page being made is to wait with, while a CIEView::MadeWaiting lives.
+const platform::SessionPage* madeWaiting = nullptr;
 
 using platform::DiagLog;
 }  // namespace
@@ -30,6 +32,14 @@ CIEView::CIEView()
 }
 
 CIEView::~CIEView() = default;
+
+CIEView::MadeWaiting::MadeWaiting(const platform::SessionPage& kept) {
+    madeWaiting = &kept;
+}
+
+CIEView::MadeWaiting::~MadeWaiting() {
+    madeWaiting = nullptr;
+}
 
 bool CIEView::PreCreateWindow(long& style) {
     // The page manager asks for a border; a page has none.
@@ -52,17 +62,34 @@ bool CIEView::OnCreate(const CCreateContext& context) {
 }
 
 void CIEView::OnInitialUpdate() {
+    if (madeWaiting != nullptr) {
+        kept = *std::exchange(madeWaiting, nullptr);
+        title = kept->title.empty() ? kept->url : kept->title;
+        return;
+    }
     control->GoHome();
 }
 
+void CIEView::NameTabAfterKept() {
+    if (kept) {
+        Host().SetTabTextByPage(this, title);
+    }
+}
+
+bool CIEView::IsUntouched() const {
+    return !kept && documentsShown <= 1 && !movedOn && !canGoBack && !canGoForward;
+}
+
 void CIEView::NavigateTo(const std::string& url) {
+    movedOn = true;
     control->Navigate2(url);
 }
 
 void CIEView::Restore(const std::string& url, const std::string& history) {
+    movedOn = true;
     const bool withHistory = !history.empty() && control->RestoreHistoryState(history);
-    const char* const kept = withHistory ? "kept" : history.empty() ? "none" : "refused";
-    DiagLog::Write("page-restored", {{"url", url}, {"history", kept}}, {{"page", serial}});
+    const char* const outcome = withHistory ? "kept" : history.empty() ? "none" : "refused";
+    DiagLog::Write("page-restored", {{"url", url}, {"history", outcome}}, {{"page", serial}});
     if (!withHistory) {
         NavigateTo(url);
     }
@@ -76,10 +103,12 @@ void CIEView::NavigateToTyped(const std::string& text) {
 void CIEView::RecordVisit() {
     platform::UrlHistory* const history = Host().GetHistory();
     const std::string location = control->GetLocationURL();
-    if (history == nullptr || location.empty()) {
+    const bool typed = std::exchange(typedNavigation, false);
+    // A page that could not be shown was not visited.
+    if (history == nullptr || location.empty() || control->ShowsOwnPage()) {
         return;
     }
-    if (std::exchange(typedNavigation, false)) {
+    if (typed) {
         history->AddTyped(location);
     }
     history->AddVisit(location, "");
@@ -111,7 +140,14 @@ void CIEView::OnActivateView(bool activate, CView* activated, CView* deactivated
     }
     editedText.reset();
     ++editQuestions;
+    if (kept) {
+        const platform::SessionPage page = *std::exchange(kept, std::nullopt);
+        Restore(page.url, page.history);
+    }
     RestoreIfDiscarded();
+    // What the pane said of the page that went behind, the link under the pointer for one,
+    // is not this page's.
+    Host().SetMessageText("");
     UpdateAddressBar();
     Host().ShowTitle(*this, title);
     ReportZoom();
@@ -154,6 +190,7 @@ void CIEView::RestoreIfDiscarded() {
 
 void CIEView::OnBeforeNavigate2(const std::string& url, bool& cancel) {
     DiagLog::Write("before-navigate", {{"url", url}}, {{"page", serial}});
+    movedOn = movedOn || firstDocumentComplete;
     if (wxWindow* const manager = GetParent()) {
         FitControl(manager->GetClientSize());
     }
@@ -170,6 +207,7 @@ void CIEView::OnBeforeNavigate2(const std::string& url, bool& cancel) {
 void CIEView::OnNavigateComplete2(const std::string& url) {
     DiagLog::Write("navigate-complete", {{"url", url}}, {{"page", serial}});
     shownDocument = true;
+    ++documentsShown;
     RecordVisit();
     Host().ShowTitle(*this, title);
     UpdateAddressBar();
@@ -180,6 +218,7 @@ void CIEView::OnNavigateComplete2(const std::string& url) {
 void CIEView::OnDocumentComplete(const std::string& url) {
     DiagLog::Write("document-complete", {{"url", url}}, {{"page", serial}});
     loading = false;
+    firstDocumentComplete = true;
 }
 
 void CIEView::StopLoading() {
@@ -194,7 +233,7 @@ void CIEView::OnTitleChange(const std::string& text) {
     // A document without a title is named by its address; that is no title to remember.
     const std::string location = control->GetLocationURL();
     if (platform::UrlHistory* const history = Host().GetHistory();
-        history != nullptr && text != location) {
+        history != nullptr && text != location && !control->ShowsOwnPage()) {
         history->SetTitle(location, text);
     }
     // The engine reports a document's title after its navigation completed, so the window
@@ -246,7 +285,10 @@ void CIEView::OnPopupRefused() {
 
 void CIEView::OnStatusTextChange(const std::string& text) {
     DiagLog::Write("status-text", {{"text", text}});
-    Host().SetMessageText(text);
+    // The engine may tell of a link under the pointer only after the page went behind.
+    if (PageHost::IsFront(*this)) {
+        Host().SetMessageText(text);
+    }
 }
 
 void CIEView::OnOpenInBackground(const std::string& url) {
@@ -273,6 +315,11 @@ void CIEView::OnLoadBecameDownload() {
 }
 
 void CIEView::AskToClose() {
+    // A page not shown yet has no document to ask.
+    if (kept) {
+        OnCloseAnswered(true);
+        return;
+    }
     control->RequestClose();
 }
 

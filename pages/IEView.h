@@ -8,6 +8,7 @@
 #include "browser/BrowserControl.h"
 #include "browser/DiscardRule.h"
 #include "pages/CView.h"
+#include "platform/SessionFile.h"
 
 class PagePermissions;
 
@@ -21,6 +22,22 @@ class CIEView : public CView, public browser::BrowserEvents {
 
     CIEView();
     ~CIEView() override;
+
+    // While one lives, a page made waits with what a session kept of it instead of going home:
+    // it is loaded only when it is first shown.
+    class MadeWaiting {
+      public:
+        explicit MadeWaiting(const platform::SessionPage& kept);
+        ~MadeWaiting();
+        MadeWaiting(const MadeWaiting&) = delete;
+        MadeWaiting& operator=(const MadeWaiting&) = delete;
+    };
+    // What the session kept of a page still waiting to be shown; null once it has been.
+    const platform::SessionPage* GetKept() const { return kept ? &*kept : nullptr; }
+    // A waiting page's tab names what it will show.
+    void NameTabAfterKept();
+    // The page still shows its first document, and nobody has moved it on from there.
+    bool IsUntouched() const;
 
     void NavigateTo(const std::string& url);
     // Brings back a page kept before: its back/forward list when history holds one the control
@@ -107,6 +124,10 @@ class CIEView : public CView, public browser::BrowserEvents {
     bool loading = false;
     bool madeForLink = false;
     bool shownDocument = false;
+    std::optional<platform::SessionPage> kept;
+    unsigned documentsShown = 0;
+    bool firstDocumentComplete = false;
+    bool movedOn = false;
     unsigned long long lastShown = 0;
     // Whether a text field holds a change, as the page answered when it went behind; unknown
     // while it is in front or the answer is on its way. No one typed into a page never shown.

@@ -30,3 +30,15 @@ CIEView* OpenPageWithHistory(const std::string& url, const std::string& history,
     }
     return page;
 }
+
+CIEView* OpenPageWaiting(const platform::SessionPage& kept, const std::function<CIEView*()>& open) {
+    CIEView* page = nullptr;
+    {
+        const CIEView::MadeWaiting waiting(kept);
+        page = open();
+    }
+    if (page != nullptr) {
+        page->NameTabAfterKept();
+    }
+    return page;
+}

@@ -24,6 +24,13 @@ std::string SaveDialogFolder(const ProfileStore& store) {
     return DownloadDir();
 }
 
+std::string PrintFileFolder(const ProfileStore& store) {
+    if (std::string last = store.GetProfileString("", kLastSaveDir, ""); IsFolder(last)) {
+        return last;
+    }
+    return DocumentsDir();
+}
+
 void RememberSaveFolder(ProfileStore& store, const std::string& chosenPath) {
     const auto slash = chosenPath.rfind('/');
     if (!chosenPath.starts_with('/') || slash == std::string::npos) {

@@ -2,12 +2,16 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <iterator>
 #include <memory>
 #include <tuple>
+#include <utility>
 
 #include "platform/DiagLog.h"
 
@@ -47,12 +51,35 @@ std::vector<Candidate> SessionFilesIn(const std::string& dir) {
     return files;
 }
 
+// The file at path, locked for this process; nothing when another process holds it or the
+// path no longer names the file that was locked (a claimer removed it meanwhile).
+std::optional<ClaimedFile> Lock(const std::string& path) {
+    UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    struct stat locked {};
+    struct stat there {};
+    if (!fd || flock(fd.Get(), LOCK_EX | LOCK_NB) != 0 || fstat(fd.Get(), &locked) != 0 ||
+        lstat(path.c_str(), &there) != 0 || locked.st_dev != there.st_dev ||
+        locked.st_ino != there.st_ino) {
+        return std::nullopt;
+    }
+    return ClaimedFile{path, std::move(fd)};
+}
+
+// Whether a running start holds the file as claimed.
+bool IsClaimed(const std::string& path) {
+    const UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    return fd && flock(fd.Get(), LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+}
+
 }  // namespace
 
 SessionStore::SessionStore() : SessionStore(Options{}) {}
 
 SessionStore::SessionStore(Options options)
-    : path_(NewFilePath(options.dir)), interval_(options.interval), owner_(ThisProcess()) {
+    : path_(NewFilePath(options.dir)),
+      interval_(options.interval),
+      owner_(ThisProcess()),
+      onOutcome_(std::move(options.onOutcome)) {
     writer_ = std::thread([this] { Run(); });
 }
 
@@ -75,8 +102,23 @@ void SessionStore::Update(Session session) {
             return;
         }
         pending_ = std::move(session);
+        pendingUpdate_ = ++updates_;
     }
     wake_.notify_one();
+}
+
+void SessionStore::RemoveOnceWritten(std::vector<ClaimedFile> files) {
+    {
+        const std::lock_guard lock(mutex_);
+        if (removed_) {
+            return;
+        }
+        if (updates_ == 0 || writtenUpdate_ < updates_) {
+            waiting_.push_back({updates_, std::move(files)});
+            return;
+        }
+    }
+    RemoveClaimed(std::move(files));
 }
 
 void SessionStore::FlushNow() {
@@ -99,6 +141,9 @@ void SessionStore::RemoveOnCleanClose() {
         writer_.join();
     }
     RemoveSessionFile(path_);
+    for (Waiting& waiting : std::exchange(waiting_, {})) {
+        RemoveClaimed(std::move(waiting.files));
+    }
 }
 
 std::size_t SessionStore::Writes() const {
@@ -123,25 +168,57 @@ void SessionStore::Run() {
             continue;
         }
         const Session session = std::move(*pending_);
+        const std::size_t update = pendingUpdate_;
         pending_.reset();
         lock.unlock();
-        Write(session);
+        const bool written = Write(session);
+        Outcome(written);
+        if (written) {
+            lock.lock();
+            std::vector<ClaimedFile> safe = Written(update);
+            lock.unlock();
+            RemoveClaimed(std::move(safe));
+        }
         lock.lock();
         lastWrite = std::chrono::steady_clock::now();
         ++writes_;
     }
 }
 
-void SessionStore::Write(const Session& session) {
+bool SessionStore::Write(const Session& session) {
     const bool written = WriteSessionFile(path_, session);
     DiagLog::Write(written ? "session-written" : "session-write-failed", {{"path", path_}},
                    {{"pages", static_cast<long long>(session.pages.size())},
                     {"active", static_cast<long long>(session.active)}});
+    return written;
+}
+
+std::vector<ClaimedFile> SessionStore::Written(std::size_t update) {
+    writtenUpdate_ = update;
+    std::vector<ClaimedFile> safe;
+    std::erase_if(waiting_, [&](Waiting& waiting) {
+        if (waiting.update > update) {
+            return false;
+        }
+        std::move(waiting.files.begin(), waiting.files.end(), std::back_inserter(safe));
+        return true;
+    });
+    return safe;
+}
+
+void SessionStore::Outcome(bool written) {
+    // Only the writer thread changes it.
+    if (std::exchange(failing_, !written) != !written && onOutcome_) {
+        onOutcome_(written);
+    }
 }
 
 std::vector<Orphan> FindOrphans(const std::string& dir) {
     std::vector<Orphan> orphans;
     for (const auto& file : SessionFilesIn(dir)) {
+        if (IsClaimed(file.path)) {
+            continue;
+        }
         auto session = ReadSessionFile(file.path);
         if (session && !IsRunning(session->owner)) {
             orphans.push_back({file.path, std::move(*session)});
@@ -152,19 +229,23 @@ std::vector<Orphan> FindOrphans(const std::string& dir) {
 
 void Discard(const std::vector<Orphan>& orphans) {
     for (const auto& orphan : orphans) {
-        RemoveSessionFile(orphan.path);
+        if (auto held = Lock(orphan.path)) {
+            RemoveSessionFile(held->path);
+        }
     }
 }
 
-Session Claim(const std::vector<Orphan>& orphans) {
-    Session merged;
+ClaimedOrphans Claim(const std::vector<Orphan>& orphans) {
+    ClaimedOrphans claimed;
+    Session& merged = claimed.session;
     std::optional<std::size_t> active;
     for (const auto& orphan : orphans) {
-        // Of two starts that found the same orphan, only one removes its file.
-        if (unlink(orphan.path.c_str()) != 0) {
+        // Of two starts that found the same orphan, only one holds its file.
+        auto held = Lock(orphan.path);
+        if (!held) {
             continue;
         }
-        RemoveSessionFile(orphan.path);
+        claimed.files.push_back(std::move(*held));
         const auto& session = orphan.session;
         if (!session.pages.empty()) {
             active = merged.pages.size() + session.active;
@@ -173,7 +254,14 @@ Session Claim(const std::vector<Orphan>& orphans) {
         merged.closed.insert(merged.closed.end(), session.closed.begin(), session.closed.end());
     }
     merged.active = active.value_or(0);
-    return Restorable(std::move(merged));
+    merged = Restorable(std::move(merged));
+    return claimed;
+}
+
+void RemoveClaimed(std::vector<ClaimedFile> files) {
+    for (const ClaimedFile& file : files) {
+        RemoveSessionFile(file.path);
+    }
 }
 
 std::size_t PageCount(const std::vector<Orphan>& orphans) {

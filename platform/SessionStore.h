@@ -3,6 +3,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -10,8 +11,17 @@
 #include <vector>
 
 #include "platform/SessionFile.h"
+#include "platform/UniqueFd.h"
 
 namespace platform {
+
+// An orphan's file taken by this process for restoring. It stays on disk, locked so that no
+// other start takes it while this process lives, until its pages are safe in the file of
+// the window that restored them; a crash before that leaves it to be offered again.
+struct ClaimedFile {
+    std::string path;
+    UniqueFd lock;
+};
 
 // The session file of one main window. The caller hands over the window's pages whenever
 // they change; a thread of the store's own writes them, so a slow disk (fsync) never holds up
@@ -19,9 +29,14 @@ namespace platform {
 // together when the interval is over.
 class SessionStore {
   public:
+    // Told on the store's own thread whenever its writes start to fail (false) and when one
+    // succeeds again (true).
+    using OutcomeWatch = std::function<void(bool written)>;
+
     struct Options {
         std::string dir = SessionsDir();
         std::chrono::milliseconds interval{1000};
+        OutcomeWatch onOutcome;
     };
 
     SessionStore();
@@ -36,8 +51,12 @@ class SessionStore {
     // Writes the latest pages without waiting for the interval (a tab opened or closed). Does
     // not wait for the write either.
     void FlushNow();
+    // The claimed files go once the pages handed over by the last Update are in the file:
+    // a write of them, or of later pages, has succeeded. Until then they stay, and if none
+    // ever does they are let go for the next start to offer.
+    void RemoveOnceWritten(std::vector<ClaimedFile> files);
     // The window closed as the user asked: pending pages are dropped, the file is removed and
-    // nothing is written any more. Waits for a write under way.
+    // nothing is written any more; so are the claimed files. Waits for a write under way.
     void RemoveOnCleanClose();
 
     const std::string& Path() const { return path_; }
@@ -45,16 +64,32 @@ class SessionStore {
     std::size_t Writes() const;
 
   private:
+    struct Waiting {
+        std::size_t update = 0;
+        std::vector<ClaimedFile> files;
+    };
+
     void Run();
-    void Write(const Session& session);
+    bool Write(const Session& session);
+    // Under the lock, after a successful write of the pages of that update: the claimed
+    // files that may go now.
+    std::vector<ClaimedFile> Written(std::size_t update);
+    void Outcome(bool written);
 
     const std::string path_;
     const std::chrono::milliseconds interval_;
     const SessionOwner owner_;
+    const OutcomeWatch onOutcome_;
 
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     std::optional<Session> pending_;
+    // Updates so far, the one pending_ holds, and the last one written.
+    std::size_t updates_ = 0;
+    std::size_t pendingUpdate_ = 0;
+    std::size_t writtenUpdate_ = 0;
+    std::vector<Waiting> waiting_;
+    bool failing_ = false;
     bool urgent_ = false;
     bool stopping_ = false;
     bool removed_ = false;
@@ -70,14 +105,24 @@ struct Orphan {
 
 // The session files in dir whose owner is no longer running (this process's own files are
 // never among them), oldest first. Damaged files met on the way are set aside. Reads files:
-// call it where a slow disk cannot hold up the first page.
+// call it where a slow disk cannot hold up the first page. A file another running start has
+// claimed is no orphan.
 std::vector<Orphan> FindOrphans(const std::string& dir = SessionsDir());
-// Removes the orphans' files: the user declined to restore them.
+// Removes the orphans' files: the user declined to restore them. A file another start has
+// claimed meanwhile stays.
 void Discard(const std::vector<Orphan>& orphans);
-// Takes the orphans' pages for restoring and removes their files; an orphan that another
-// start has claimed meanwhile is left out. The pages come in order, at most
+
+// The pages of claimed orphans, and their files, held until the pages are safe elsewhere.
+struct ClaimedOrphans {
+    Session session;
+    std::vector<ClaimedFile> files;
+};
+// Takes the orphans' pages for restoring and their files for this process; an orphan that
+// another start has claimed meanwhile is left out. The pages come in order, at most
 // kMaxSessionPages, the newest orphan's active page active; closed pages are joined likewise.
-Session Claim(const std::vector<Orphan>& orphans);
+ClaimedOrphans Claim(const std::vector<Orphan>& orphans);
+// Removes claimed files whose pages are safe elsewhere.
+void RemoveClaimed(std::vector<ClaimedFile> files);
 // How many pages a restore of these orphans would open.
 std::size_t PageCount(const std::vector<Orphan>& orphans);
 

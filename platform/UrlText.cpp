@@ -53,4 +53,25 @@ int HexDigitValue(char c) {
     return -1;
 }
 
+std::string PercentEncode(std::string_view text, bool keepSlashes) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char byte : text) {
+        const auto c = static_cast<unsigned char>(byte);
+        if ((c >= '0' && c <= '9') || IsAsciiAlpha(byte) || c == '-' || c == '_' || c == '.' ||
+            c == '~' || (keepSlashes && c == '/')) {
+            out += byte;
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 0xF];
+        }
+    }
+    return out;
+}
+
+std::string FileUrlForPath(std::string_view absolutePath) {
+    return "file://" + PercentEncode(absolutePath, true);
+}
+
 }  // namespace platform

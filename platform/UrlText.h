@@ -21,4 +21,10 @@ int HexDigitValue(char c);
 // not start with one.
 std::string_view SchemeOf(std::string_view text);
 
+// Every byte but ASCII letters, digits and "-_.~" (and "/" when kept) as %XX.
+std::string PercentEncode(std::string_view text, bool keepSlashes);
+
+// "file://" and the absolute path, percent-encoded byte by byte.
+std::string FileUrlForPath(std::string_view absolutePath);
+
 }  // namespace platform

@@ -83,24 +83,38 @@ std::optional<std::string> UserDirFromDirsFile(std::string_view text, std::strin
     return found;
 }
 
-std::string DownloadDir() {
+namespace {
+
+// One of the user's folders: named by the user-dirs.dirs file (or the variable of the key when
+// the file names none) while it is a folder, else the usual one in home, else home.
+std::string UserDir(const char* key, const char* usual) {
     const std::string home = HomeDir();
     std::ifstream file(ConfigHome() + "/user-dirs.dirs", std::ios::binary);
     std::ostringstream text;
     text << file.rdbuf();
-    auto named = UserDirFromDirsFile(text.str(), "XDG_DOWNLOAD_DIR", home);
+    auto named = UserDirFromDirsFile(text.str(), key, home);
     if (!named) {
-        if (const char* variable = std::getenv("XDG_DOWNLOAD_DIR")) {
+        if (const char* variable = std::getenv(key)) {
             named = WithHomeExpanded(variable, home);
         }
     }
     if (named && IsDirectory(*named)) {
         return *named;
     }
-    if (const std::string downloads = home + "/Downloads"; IsDirectory(downloads)) {
-        return downloads;
+    if (const std::string folder = home + "/" + usual; IsDirectory(folder)) {
+        return folder;
     }
     return home;
+}
+
+}  // namespace
+
+std::string DownloadDir() {
+    return UserDir("XDG_DOWNLOAD_DIR", "Downloads");
+}
+
+std::string DocumentsDir() {
+    return UserDir("XDG_DOCUMENTS_DIR", "Documents");
 }
 
 std::string HomeDir() {

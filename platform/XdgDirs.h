@@ -22,6 +22,8 @@ std::optional<std::string> UserDirFromDirsFile(std::string_view text, std::strin
 // the XDG_DOWNLOAD_DIR variable when the file names none), else ~/Downloads, else home; a
 // named folder that does not exist is passed over.
 std::string DownloadDir();
+// The user's documents folder, found the same way (XDG_DOCUMENTS_DIR, else ~/Documents).
+std::string DocumentsDir();
 
 // Directory of the program's own files inside one of the above ("Zentrop" is the maker's key).
 std::string ProfileDir(const std::string& base);

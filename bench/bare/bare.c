@@ -5,7 +5,9 @@
 // measured here, sparing it made this program no faster, so the floor stays the faster one. Lines
 // on its input open ("open <url>") and close ("close", the last view) views, for the open/close
 // cycles. Prints "loaded <ms> <url>" (CLOCK_MONOTONIC milliseconds) each time a view finishes its
-// first load and "closed <views left>".
+// first load and "closed <views left>". With --sandbox first, its web processes run in the engine's
+// sandbox, as the browser's do; either way a sandboxed process is told there is no accessibility
+// bus when the session has none, as the browser tells its own.
 #include <gtk/gtk.h>
 #include <stdio.h>
 #include <string.h>
@@ -74,13 +76,36 @@ static gboolean OnCommand(GIOChannel* input, GIOCondition condition, gpointer da
     return G_SOURCE_CONTINUE;
 }
 
+static void SkipUnreachableAccessibilityBus(void) {
+    if (g_getenv("WEBKIT_A11Y_BUS_ADDRESS") != NULL ||
+        g_getenv("DBUS_SESSION_BUS_ADDRESS") != NULL) {
+        return;
+    }
+    gchar* socket = g_build_filename(g_get_user_runtime_dir(), "bus", NULL);
+    if (!g_file_test(socket, G_FILE_TEST_EXISTS)) {
+        g_setenv("WEBKIT_A11Y_BUS_ADDRESS", "", FALSE);
+    }
+    g_free(socket);
+}
+
 int main(int argc, char** argv) {
+    const gboolean sandbox = argc > 1 && strcmp(argv[1], "--sandbox") == 0;
+    if (sandbox) {
+        // The URLs follow the program's name, as without the option.
+        for (int i = 1; i < argc; ++i) {
+            argv[i] = argv[i + 1];
+        }
+        --argc;
+    }
     const gboolean renderNode = HasRenderNode();
     if (!renderNode) {
         g_setenv("GDK_GL", "disable", FALSE);
         g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
     }
     gtk_init(&argc, &argv);
+    SkipUnreachableAccessibilityBus();
+    // Before the first web process starts, or it has no effect.
+    webkit_web_context_set_sandbox_enabled(webkit_web_context_get_default(), sandbox);
     settings = webkit_settings_new();
     if (!renderNode) {
         webkit_settings_set_hardware_acceleration_policy(settings,

@@ -551,8 +551,9 @@ void FakeBrowserControl::StartLoad(const std::string& url, LoadKind kind, int to
     const std::string documentTitle = kind == LoadKind::OwnPage ? kCrashedTitle
                                       : page.unreachable        ? kLoadFailedTitle
                                                                 : page.title;
-    Post([this, url, source = ownPage ? std::string() : page.source, documentTitle] {
+    Post([this, url, source = ownPage ? std::string() : page.source, documentTitle, ownPage] {
         shownUrl = url;
+        shownOwnPage = ownPage;
         shownSource = source;
         shownTitle = documentTitle;
         location = url;

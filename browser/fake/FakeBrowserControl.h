@@ -46,6 +46,7 @@ class FakeBrowserControl : public BrowserControl {
     void Paste() override { calls.emplace_back("Paste"); }
     void SelectAll() override { calls.emplace_back("SelectAll"); }
     bool IsTypingInOwnDialog() const override { return typingInOwnDialog; }
+    bool MoveInOwnDialog(bool) override { return typingInOwnDialog; }
     // Writes the shown page's text, whatever the format.
     void SaveDocument(const std::string& path, SaveFormat format,
                       std::function<void(bool saved)> done) override;
@@ -56,6 +57,7 @@ class FakeBrowserControl : public BrowserControl {
     void FindFinish() override { calls.emplace_back("FindFinish"); }
 
     bool HasDocument() const override { return !shownUrl.empty(); }
+    bool ShowsOwnPage() const override { return shownOwnPage; }
     std::string GetDocumentTitle() const override { return shownTitle; }
     // The shown page's text; nullopt without a document.
     void GetDocumentSource(std::function<void(std::optional<std::string>)> done) override;
@@ -167,6 +169,7 @@ class FakeBrowserControl : public BrowserControl {
     std::string shownUrl;
     std::string shownSource;
     std::string shownTitle;
+    bool shownOwnPage = false;
     std::vector<std::string> history;
     int historyIndex = -1;
     std::optional<bool> reportedBack;

@@ -3,9 +3,11 @@
 #include <sys/statvfs.h>
 
 #include <memory>
+#include <utility>
 
 #include "browser/DownloadList.h"
 #include "browser/DownloadName.h"
+#include "browser/PartNotes.h"
 #include "browser/webkit/EngineView.h"
 #include "platform/DiagLog.h"
 #include "platform/FileOps.h"
@@ -86,6 +88,18 @@ std::string FailureText(const GError* error, const std::string& destination,
     return kFailureNetwork;
 }
 
+std::string RefusalText(DownloadTarget::Refusal refusal) {
+    switch (refusal) {
+        case DownloadTarget::Refusal::kNoFreeName:
+            return kFailureNoName;
+        case DownloadTarget::Refusal::kNotWritable:
+            return kFailureFolderNotWritable;
+        case DownloadTarget::Refusal::kFull:
+            return kFailureDiskFull;
+    }
+    return kFailureWrite;
+}
+
 }  // namespace
 
 void Download::Start(WebKitDownload* engineDownload) {
@@ -94,6 +108,12 @@ void Download::Start(WebKitDownload* engineDownload) {
         G_OBJECT(engineDownload), kDataKey,
         std::make_unique<Download>(Key{}, engineDownload).release(),
         [](gpointer data) { std::unique_ptr<Download>(static_cast<Download*>(data)); });
+}
+
+void Download::RemoveLeftovers() {
+    const auto removed = PartNotes().RemoveLeftovers({kEngineIntermediateSuffix});
+    platform::DiagLog::Write("download-leftovers", {},
+                             {{"removed", static_cast<long long>(removed.size())}});
 }
 
 Download* Download::Of(WebKitDownload* engineDownload) {
@@ -119,6 +139,7 @@ Download::Download(Key, WebKitDownload* engineDownload)
 }
 
 Download::~Download() {
+    PartNotes::Forget(partNote);
     if (pendingReport != 0) {
         g_source_remove(pendingReport);
     }
@@ -164,13 +185,14 @@ void Download::Destine(const std::optional<std::string>& chosen) {
     name = base;
     // A file there already is replaced only because the user said so in the dialog, and
     // only by our own rename once the data are complete.
+    DownloadTarget::Refusal refusal = DownloadTarget::Refusal::kNoFreeName;
     target = platform::NameIsTaken(*chosen)
-                 ? DownloadTarget::ClaimReplacing(dir, base, {kEngineIntermediateSuffix})
-                 : DownloadTarget::Claim(dir, base, {kEngineIntermediateSuffix});
+                 ? DownloadTarget::ClaimReplacing(dir, base, {kEngineIntermediateSuffix}, &refusal)
+                 : DownloadTarget::Claim(dir, base, {kEngineIntermediateSuffix}, &refusal);
     g_autofree gchar* uri =
         target ? g_filename_to_uri(target->PartPath().c_str(), nullptr, nullptr) : nullptr;
     if (uri == nullptr) {
-        Fail(target ? kFailureWrite : kFailureNoName);
+        Fail(target ? kFailureWrite : RefusalText(refusal));
         webkit_download_cancel(download.get());
         return;
     }
@@ -178,6 +200,7 @@ void Download::Destine(const std::optional<std::string>& chosen) {
     // one, and its own exclusive create would fail on it (and then delete it).
     webkit_download_set_allow_overwrite(download.get(), TRUE);
     webkit_download_set_destination(download.get(), uri);
+    partNote = PartNotes().Note(target->PartPath(), target->PartId());
     DownloadList::Program().Started(id, target->FinalPath());
     platform::DiagLog::Write("download-destination", {{"url", url}, {"path", target->FinalPath()}},
                              {{"id", id}});
@@ -186,6 +209,10 @@ void Download::Destine(const std::optional<std::string>& chosen) {
 void Download::OnCreatedDestination(WebKitDownload*, gchar*, Download* self) {
     if (self->target) {
         self->target->Adopt();
+        // The engine made the part file anew: the note is of that one now.
+        const std::string before = std::exchange(
+            self->partNote, PartNotes().Note(self->target->PartPath(), self->target->PartId()));
+        PartNotes::Forget(before);
     }
 }
 
@@ -289,7 +316,9 @@ void Download::Finish() {
         failure = kFailureConnection;
     }
     if (!failure && !cancelled && target) {
-        if (const auto path = target->Complete()) {
+        const auto path = target->Complete();
+        PartNotes::Forget(std::exchange(partNote, ""));
+        if (path) {
             DownloadList::Program().Finished(id, *path);
             platform::DiagLog::Write("download-finished", {{"url", url}, {"path", *path}},
                                      {{"id", id}});
@@ -300,6 +329,7 @@ void Download::Finish() {
     }
     if (target) {
         target->Abandon();
+        PartNotes::Forget(std::exchange(partNote, ""));
     }
     if (cancelled && !failure) {
         DownloadList::Program().Cancelled(id);

@@ -22,6 +22,8 @@ class Download {
     // Takes charge of a download the engine has just started; it lives until the engine
     // says the download ended.
     static void Start(WebKitDownload* download);
+    // Removes the part files that runs which ended during their downloads left behind.
+    static void RemoveLeftovers();
 
     Download(Key, WebKitDownload* download);
     ~Download();
@@ -50,6 +52,8 @@ class Download {
     std::string url;
     std::string name;
     std::optional<DownloadTarget> target;
+    // The note that the part file is ours, while it is a part file.
+    std::string partNote;
     std::optional<std::string> failure;
     bool cancelled = false;
     bool ended = false;

@@ -8,6 +8,7 @@
 #include "browser/BrowserSettings.h"
 #include "browser/RestrictedPort.h"
 #include "browser/webkit/DesktopNotifications.h"
+#include "browser/webkit/DialogFocus.h"
 #include "browser/webkit/DocumentText.h"
 #include "browser/webkit/DownloadPolicy.h"
 #include "browser/webkit/EditKeys.h"
@@ -206,12 +207,14 @@ EngineView::EngineView(GtkWidget* view, EngineView* related, bool openedByPage)
                      this);
     g_signal_connect(object, "show-notification", G_CALLBACK(&EngineView::OnShowNotification),
                      this);
+    g_signal_connect(object, "authenticate", G_CALLBACK(&EngineView::OnAuthenticate), nullptr);
     g_signal_connect(webkit_web_view_get_back_forward_list(View()), "changed",
                      G_CALLBACK(&EngineView::OnHistoryChanged), this);
     WebKitFindController* const finder = webkit_web_view_get_find_controller(View());
     g_signal_connect(finder, "found-text", G_CALLBACK(&EngineView::OnFound), this);
     g_signal_connect(finder, "failed-to-find-text", G_CALLBACK(&EngineView::OnNotFound), this);
     BindEditKeys(View());
+    BindDialogFocus(Widget());
     g_object_set_data(object, kSelfKey, this);
 }
 
@@ -312,6 +315,7 @@ void EngineView::SetStatus(const std::string& text) {
 }
 
 void EngineView::ShowOwnPage(const std::string& html, const std::string& uri) {
+    ownPageUri = uri;
     webkit_web_view_load_alternate_html(View(), html.c_str(), uri.c_str(), kOwnPagesBase);
 }
 
@@ -436,6 +440,8 @@ void EngineView::OnLoadChanged(WebKitWebView*, WebKitLoadEvent loadEvent, Engine
             break;
         case WEBKIT_LOAD_COMMITTED:
             self->documentUri = self->Uri();
+            // Our own page shows at the address it stands in for.
+            self->showsOwnPage = std::exchange(self->ownPageUri, std::nullopt) == self->Uri();
             self->share.Committed(self->Uri());
             self->committed = true;
             self->titled = false;
@@ -731,11 +737,8 @@ std::string EngineView::ShownUri() const {
 void EngineView::EndedWithoutDocument() {
     endedEmpty = true;
     if (hasDocument) {
-        // The page named itself after the address it set out for; the document it still
-        // shows is named as the rule for any document names it.
-        const char* const title = webkit_web_view_get_title(View());
-        Deliver([text = title != nullptr && title[0] != '\0' ? std::string(title) : documentUri](
-                    BrowserEvents& sink) { sink.OnTitleChange(text); });
+        // The page named itself after the address it set out for.
+        StayedOnDocument();
     }
     if (std::exchange(becameDownload, false)) {
         Deliver([](BrowserEvents& sink) { sink.OnLoadBecameDownload(); });
@@ -814,6 +817,15 @@ void EngineView::OnClose(WebKitWebView*, EngineView* self) {
     if (self->closeAsked) {
         self->AnswerClose(true);
     }
+}
+
+gboolean EngineView::OnAuthenticate(WebKitWebView*, WebKitAuthenticationRequest* request,
+                                    gpointer) {
+    platform::DiagLog::Write("login-dialog",
+                             {{"host", webkit_authentication_request_get_host(request)}},
+                             {{"port", webkit_authentication_request_get_port(request)}});
+    // The engine shows its own login box.
+    return FALSE;
 }
 
 gboolean EngineView::OnScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, EngineView* self) {
@@ -905,8 +917,18 @@ void EngineView::WatchLeaveQuestion() {
                                             leaveQuestion = false;
                                             if (closeAsked) {
                                                 AnswerClose(false);
+                                            } else if (!webkit_web_view_is_loading(View())) {
+                                                StayedOnDocument();
                                             }
                                         }));
+}
+
+void EngineView::StayedOnDocument() {
+    // The user stayed: the navigation the page named itself after was never made, and the
+    // document it still shows is named as the rule for any document names it.
+    const char* const title = webkit_web_view_get_title(View());
+    Deliver([text = title != nullptr && title[0] != '\0' ? std::string(title) : documentUri](
+                BrowserEvents& sink) { sink.OnTitleChange(text); });
 }
 
 void EngineView::AnswerClose(bool mayClose) {

@@ -12,6 +12,7 @@
 #include "browser/PopupGate.h"
 #include "browser/webkit/ContextMenu.h"
 #include "browser/webkit/Discard.h"
+#include "browser/webkit/DrawGate.h"
 #include "browser/webkit/Permissions.h"
 #include "browser/webkit/ProcessShare.h"
 #include "platform/GObjectPtr.h"
@@ -49,6 +50,8 @@ class EngineView {
     void FindText(const std::string& text, FindOptions options, std::function<void(bool)> done);
     void FindFinish();
     bool HasDocument() const;
+    // The shown document is one of our own pages in place of one that could not be shown.
+    bool ShowsOwnPage() const { return showsOwnPage; }
     void GetDocumentSource(std::function<void(std::optional<std::string>)> done);
     // The main resource's bytes as received, written to path; done says whether it worked.
     void SaveDocument(const std::string& path, std::function<void(bool)> done);
@@ -120,6 +123,7 @@ class EngineView {
     // when the desktop has no service to show notifications.
     void AskPermission(WebKitPermissionRequest* request);
     void AskPage(const PermissionRequest& request, unsigned id);
+    static gboolean OnAuthenticate(WebKitWebView*, WebKitAuthenticationRequest* request, gpointer);
 
     bool BeforeNavigate(const std::string& url);
     // A user's middle click or Ctrl+click on a link: ignored here, its link handed to the page
@@ -138,6 +142,8 @@ class EngineView {
     void SetStatus(const std::string& text);
     void ShowOwnPage(const std::string& html, const std::string& uri);
     void NameUntitledDocument();
+    // A navigation that was asked for showed nothing: the page names its shown document again.
+    void StayedOnDocument();
     // A load ended without showing a document: the page hears again what it shows.
     void EndedWithoutDocument();
     // The shown document moved to another address of its own, or (evenInPlace) was sent to the
@@ -166,6 +172,10 @@ class EngineView {
     bool entryShown = false;      // a document of the back/forward list is shown
     // The address of the document shown, as its load left it.
     std::string documentUri;
+    // The address our own page was last asked to stand in for, until it shows; whether the
+    // document shown is such a page.
+    std::optional<std::string> ownPageUri;
+    bool showsOwnPage = false;
     // The last load ended without showing anything: the engine's address may still be where
     // that load went, so the document's own is the address.
     bool endedEmpty = false;
@@ -185,6 +195,8 @@ class EngineView {
     unsigned lastFindFlags = 0;
 
     ViewDiscard discard{View()};
+    // Never used directly: it watches the view's own signals.
+    DrawGate drawGate{View()};
 
     HeldPermissions permissions;
 

@@ -6,9 +6,12 @@
 #include "browser/BrowserSettings.h"
 #include "browser/TextSize.h"
 #include "browser/TypedText.h"
+#include "browser/webkit/DialogFocus.h"
 #include "browser/webkit/EngineView.h"
 #include "browser/webkit/HistoryState.h"
 #include "browser/webkit/WebKitEngine.h"
+#include "platform/ProfileStore.h"
+#include "platform/SaveFolder.h"
 
 namespace browser {
 namespace {
@@ -215,6 +218,10 @@ bool WebKitControl::IsTypingInOwnDialog() const {
     return focus != nullptr && GTK_IS_EDITABLE(focus) && gtk_widget_is_ancestor(focus, widget);
 }
 
+bool WebKitControl::MoveInOwnDialog(bool forward) {
+    return view && MoveInDialog(view->Widget(), forward);
+}
+
 void WebKitControl::SaveDocument(const std::string& path, SaveFormat format,
                                  std::function<void(bool saved)> done) {
     if (!view || !view->HasDocument()) {
@@ -231,6 +238,12 @@ void WebKitControl::Print() {
         return;
     }
     g_autoptr(WebKitPrintOperation) operation = webkit_print_operation_new(view->View());
+    // Printed to a file, the page goes where the user saves things, not to the folder the
+    // program happened to be started in.
+    g_autoptr(GtkPrintSettings) settings = gtk_print_settings_new();
+    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_DIR,
+                           platform::PrintFileFolder(platform::Profile()).c_str());
+    webkit_print_operation_set_print_settings(operation, settings);
     GtkWidget* const top = gtk_widget_get_toplevel(view->Widget());
     const auto response = webkit_print_operation_run_dialog(
         operation, GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr);
@@ -260,6 +273,10 @@ void WebKitControl::FindFinish() {
 
 bool WebKitControl::HasDocument() const {
     return view && view->HasDocument();
+}
+
+bool WebKitControl::ShowsOwnPage() const {
+    return view && view->ShowsOwnPage();
 }
 
 std::string WebKitControl::GetDocumentTitle() const {

@@ -47,6 +47,7 @@ class WebKitControl : public BrowserControl {
     void Paste() override;
     void SelectAll() override;
     bool IsTypingInOwnDialog() const override;
+    bool MoveInOwnDialog(bool forward) override;
 
     void SaveDocument(const std::string& path, SaveFormat format,
                       std::function<void(bool saved)> done) override;
@@ -57,6 +58,7 @@ class WebKitControl : public BrowserControl {
     void FindFinish() override;
 
     bool HasDocument() const override;
+    bool ShowsOwnPage() const override;
     std::string GetDocumentTitle() const override;
     void GetDocumentSource(std::function<void(std::optional<std::string>)> done) override;
 

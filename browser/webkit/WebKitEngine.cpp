@@ -120,6 +120,14 @@ WebKitEngine::WebKitEngine(Key) {
     g_signal_connect(context.get(), "download-started", G_CALLBACK(&OnDownloadStarted), nullptr);
     g_signal_connect(context.get(), "initialize-notification-permissions",
                      G_CALLBACK(&TellNotificationAnswers), nullptr);
+    // What a run that ended during its downloads left goes, once the first page is under way.
+    g_idle_add_full(
+        G_PRIORITY_LOW,
+        [](gpointer) {
+            Download::RemoveLeftovers();
+            return G_SOURCE_REMOVE;
+        },
+        nullptr, nullptr);
 
     webkit_web_context_register_uri_scheme(context.get(), kScheme, &ServeScheme, nullptr, nullptr);
     WebKitSecurityManager* const security = webkit_web_context_get_security_manager(context.get());

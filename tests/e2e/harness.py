@@ -4,6 +4,7 @@ Everything here is bounded: waits poll with a deadline, every process started is
 its own id, and each test gets its own X server, window manager and home directory.
 """
 
+import base64
 import contextlib
 import ctypes
 import ctypes.util
@@ -53,6 +54,8 @@ class Page:
     status: int = 200
     # A slow page sends this many bytes at once, the rest when the test releases it.
     hold_at: int | None = None
+    # "user:password" of a page behind HTTP Basic authentication; without them it answers 401.
+    login: str | None = None
 
 
 def html_page(title, body="", head=""):
@@ -133,7 +136,13 @@ class _Handler(http.server.BaseHTTPRequestHandler):
         page = server.pages.get(urllib.parse.urlsplit(self.path).path)
         if page is None:
             page = Page(b"<!DOCTYPE html><title>Not found</title>", status=404)
-        self.send_response(page.status)
+        if page.login is not None and self.headers.get("Authorization") != (
+                "Basic " + base64.b64encode(page.login.encode()).decode()):
+            page = Page(b"<!DOCTYPE html><title>Login</title>", status=401)
+            self.send_response(401)
+            self.send_header("WWW-Authenticate", 'Basic realm="Tabrino test"')
+        else:
+            self.send_response(page.status)
         self.send_header("Content-Type", page.content_type)
         self.send_header("Content-Length", str(len(page.body)))
         self.send_header("Cache-Control", "no-store")
@@ -193,6 +202,64 @@ class PageServer:
 
 # ---------------------------------------------------------------------------------------------
 # Processes
+
+
+# A browser that its launcher leaves running on its own comes back to this process as its
+# child when the launcher ends, so that it can be waited for and its status read.
+_PR_SET_CHILD_SUBREAPER = 36
+ctypes.CDLL(None, use_errno=True).prctl(_PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0)
+
+
+def reap(pid):
+    """Collects the status of an ended child of ours, if it is one; its status or None."""
+    try:
+        done, status = os.waitpid(pid, os.WNOHANG)
+    except ChildProcessError:
+        return None
+    return os.waitstatus_to_exitcode(status) if done == pid else None
+
+
+class DetachedProcess:
+    """A process we did not start ourselves, with what tests use of a Popen: its id, poll,
+    wait, signals and status."""
+
+    def __init__(self, pid):
+        self.pid = pid
+        self.returncode = None
+
+    def poll(self):
+        if self.returncode is None:
+            try:
+                done, status = os.waitpid(self.pid, os.WNOHANG)
+            except ChildProcessError:
+                # Another process's child: that it has ended is all there is to know.
+                if gone(self.pid):
+                    self.returncode = -1
+            else:
+                # Only this says when a child of ours has ended: its first thread shows as a
+                # zombie while the others are still on their way out.
+                if done == self.pid:
+                    self.returncode = os.waitstatus_to_exitcode(status)
+        return self.returncode
+
+    def wait(self, timeout=None):
+        try:
+            wait_for(lambda: self.poll() is not None,
+                     DEFAULT_TIMEOUT * 100 if timeout is None else timeout,
+                     f"process {self.pid} to end", interval=0.01)
+        except WaitTimeout:
+            raise subprocess.TimeoutExpired(f"process {self.pid}", timeout) from None
+        return self.returncode
+
+    def send_signal(self, sig):
+        if self.poll() is None:
+            _signal_pid(self.pid, sig)
+
+    def terminate(self):
+        self.send_signal(signal.SIGTERM)
+
+    def kill(self):
+        self.send_signal(signal.SIGKILL)
 
 
 def children_of(pid):
@@ -278,10 +345,13 @@ def end_process(popen, grace=5.0):
             popen.wait(grace)
     else:
         family = []
-    # Descendants that outlived their parent (web processes, for one) go too, by their ids.
+    # Descendants that outlived their parent (web processes, for one) go too, by their ids;
+    # those that came to us when their parents ended are collected.
     for pid in family:
         _signal_pid(pid, signal.SIGKILL)
     wait_for(lambda: all(gone(pid) for pid in family), grace, "descendants to end")
+    for pid in family:
+        reap(pid)
 
 
 # ---------------------------------------------------------------------------------------------
@@ -510,6 +580,10 @@ class DiagLog:
     def poll(self):
         if self.watch:
             self.watch()
+        return self.read()
+
+    def read(self):
+        """What the log holds so far, without the watch."""
         try:
             with open(self.path, "rb") as log:
                 log.seek(self._offset)
@@ -562,24 +636,68 @@ def unexpected_lines(text, allow=()):
             and not any(a.search(line) for a in allowed)]
 
 
-class Program:
-    """One run of the binary with its own diagnostic log and captured error output."""
+class Follower:
+    """Follows a program from the process started to the one it may leave the program to and
+    end, as the launcher does for a caller that is not a terminal: that one writes the log."""
 
-    def __init__(self, session, binary, args, name, allow_stderr=()):
+    def __init__(self, launched, log):
+        self.launched = launched
+        self.log = log
+        self._apart = None
+
+    def _logging_pid(self):
+        events = self.log.read()
+        return events[0]["pid"] if events else None
+
+    def process(self):
+        # Decided by the log alone: the process started may take a moment to end after the
+        # other has written, and must not be taken for the program meanwhile.
+        if self._apart is None:
+            pid = self._logging_pid()
+            if pid is not None and pid != self.launched.pid:
+                self._apart = DetachedProcess(pid)
+        return self._apart or self.launched
+
+    def pid(self):
+        return self._logging_pid() or self.launched.pid
+
+    def stop(self):
+        end_process(self.launched)
+        end_process(self.process())
+
+
+class Program:
+    """One run of the binary with its own diagnostic log and captured error output. What was
+    started may hand the program on to a process of its own and end, as the launcher does for
+    a caller that is not a terminal: the program is then the process that writes the log."""
+
+    def __init__(self, session, binary, args, name, allow_stderr=(), cwd=None,
+                 stdout=None, stdin=None):
         self.session = session
         self.diag_path = os.path.join(session.root, f"{name}.diag.jsonl")
         self.stderr_path = os.path.join(session.root, f"{name}.stderr")
         env = dict(session.env, TABRINO_DIAG_LOG=self.diag_path)
         with open(self.stderr_path, "wb") as err, \
                 open(os.path.join(session.root, f"{name}.stdout"), "wb") as out:
-            self.popen = subprocess.Popen(tied_to_us([binary, *args]), env=env, cwd=session.home,
-                                          stdin=subprocess.DEVNULL, stdout=out, stderr=err,
-                                          start_new_session=True)
-        self.pid = self.popen.pid
+            self.launched = subprocess.Popen(tied_to_us([binary, *args]), env=env,
+                                             cwd=cwd or session.home,
+                                             stdin=subprocess.DEVNULL if stdin is None else stdin,
+                                             stdout=out if stdout is None else stdout,
+                                             stderr=err, start_new_session=True)
         self.allow_stderr = allow_stderr
         self.log = DiagLog(self.diag_path, watch=self.check_running)
+        self._follower = Follower(self.launched, self.log)
         self.finished = False
         self._next_box_check = 0.0
+
+    @property
+    def popen(self):
+        """The program's process: what was started, or the process it left the program to."""
+        return self._follower.process()
+
+    @property
+    def pid(self):
+        return self._follower.pid()
 
     def alive(self):
         return self.popen.poll() is None
@@ -616,7 +734,7 @@ class Program:
             return err.read().decode("utf-8", errors="replace")
 
     def stop(self):
-        end_process(self.popen)
+        self._follower.stop()
 
 
 # ---------------------------------------------------------------------------------------------
@@ -643,10 +761,13 @@ class E2ETestCase(unittest.TestCase):
         self.addCleanup(self.x.close)
         self._runs = 0
 
-    def start(self, *args, allow_stderr=()):
+    def start(self, *args, allow_stderr=(), cwd=None, stdout=None, stdin=None, binary=None):
+        """The binary (or another program that starts it) with the arguments, from cwd (the
+        home folder unless told), its input nothing unless told."""
         self._runs += 1
-        program = Program(self.x, self.binary, [str(a) for a in args], f"tabrino{self._runs}",
-                          (*self.allowed_stderr, *allow_stderr))
+        program = Program(self.x, binary or self.binary, [str(a) for a in args],
+                          f"tabrino{self._runs}", (*self.allowed_stderr, *allow_stderr), cwd,
+                          stdout, stdin)
         self.addCleanup(self.finish, program)
         return program
 

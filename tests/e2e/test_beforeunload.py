@@ -18,6 +18,14 @@ GUARDED_FORM = harness.html_page(
     "addEventListener('beforeunload', e => {"
     " if (document.getElementById('field').value) { e.preventDefault(); e.returnValue = ''; }"
     "});</script>")
+# The guarded form with a link the keyboard reaches from its field.
+GUARDED_LINK = harness.html_page(
+    "link", f"<input id='field' style='{harness.FULL_VIEW};font-size:40px'>"
+    "<a href='/a.html' style='position:fixed;left:0;bottom:0;z-index:1'>away</a>",
+    "<script>addEventListener('input', e => { document.title = 'value:' + e.target.value; });"
+    "addEventListener('beforeunload', e => {"
+    " if (document.getElementById('field').value) { e.preventDefault(); e.returnValue = ''; }"
+    "});</script>")
 # The same guarded form, whose script never returns once the field holds "hang".
 HANGING_FORM = harness.html_page(
     "hanging", f"<input id='field' style='{harness.FULL_VIEW};font-size:40px'>",
@@ -45,6 +53,7 @@ class BeforeUnloadTest(harness.E2ETestCase):
         self.server.pages["/guarded.html"] = GUARDED_FORM
         self.server.pages["/plain.html"] = PLAIN_FORM
         self.server.pages["/hanging.html"] = HANGING_FORM
+        self.server.pages["/guarded-link.html"] = GUARDED_LINK
 
     def typed_into(self, path, text="abc"):
         """The program on the page at path with text typed into its field."""
@@ -173,6 +182,19 @@ class BeforeUnloadTest(harness.E2ETestCase):
         self.keys("F5")
         return program.log.wait("leave-question", url=self.server.url("/guarded.html"),
                                 after=after)
+
+    def test_staying_on_the_page_after_following_its_link_keeps_its_title(self):
+        program = self.typed_into("/guarded-link.html")
+        start = program.log.find("title-change", title="value:abc")[-1]
+        away = self.server.url("/a.html")
+        self.keys("Tab", "Return")
+        program.log.wait("leave-question", url=self.server.url("/guarded-link.html"), after=start)
+        self.x.wait_for_window_name(lambda name: name == f"{away} - Tabrino",
+                                    watch=program.check_running)
+        self.stay()
+        self.x.wait_for_window_name(lambda name: name == "value:abc - Tabrino",
+                                    watch=program.check_running)
+        self.assertEqual(program.log.find("document-complete", url=away), [])
 
     def test_closing_the_tab_while_a_navigation_asks_waits_for_the_user(self):
         program = self.typed_into("/guarded.html")

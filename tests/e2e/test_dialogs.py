@@ -14,6 +14,10 @@ PAGE_TITLE = "测试页"
 MARKER = "single-file-marker"
 PAGE = harness.html_page(PAGE_TITLE, f"<h1>你好</h1><p>{MARKER}</p>")
 PRINT_BUTTON = test_commands.TOOLBAR_BUTTONS.index("print")
+# The bits of the window manager hints a dialog must leave out.
+MWM_ALL = 0x1
+MWM_FUNC_MINIMISE, MWM_FUNC_MAXIMISE = 0x8, 0x10
+MWM_DECOR_MINIMISE, MWM_DECOR_MAXIMISE = 0x20, 0x40
 
 
 class DialogsTest(harness.E2ETestCase):
@@ -137,6 +141,47 @@ class DialogsTest(harness.E2ETestCase):
         self.wait_until_closed(program, PRINT_TITLE)
         program.check_running()
 
+    def test_printing_to_a_file_proposes_where_the_user_keeps_files(self):
+        folders = {name: os.path.join(self.x.home, name)
+                   for name in ("Documents", "文档", "saved pages")}
+        for folder in folders.values():
+            os.makedirs(folder)
+        config = self.x.env["XDG_CONFIG_HOME"]
+        os.makedirs(os.path.join(config, "Zentrop"))
+        # (the user's folders file, the program's settings, where the file goes); the
+        # program's working folder is home, where no file may land.
+        cases = (
+            ("", "", "Documents"),
+            ('XDG_DOCUMENTS_DIR="$HOME/文档"\n', f"LastSaveDir={folders['saved pages']}\n",
+             "saved pages"),
+        )
+        for dirs, settings, expected in cases:
+            with self.subTest(folder=expected):
+                with open(os.path.join(config, "user-dirs.dirs"), "w", encoding="utf-8") as f:
+                    f.write(dirs)
+                with open(os.path.join(config, "Zentrop", "Tabrino.conf"), "w",
+                          encoding="utf-8") as f:
+                    f.write(settings)
+                program = self.open_page()
+                try:
+                    dialog = self.open_print_dialog(program)
+
+                    def printed():
+                        # Printers come into the list as they are found; to a file is the one
+                        # here, and it prints to the place it proposes.
+                        if self.windows_named(program, PRINT_TITLE):
+                            self.x.run(["xdotool", "windowactivate", "--sync", str(dialog)],
+                                       check=False)
+                            self.keys("Down", "Return")
+                        return [name for name in os.listdir(folders[expected])
+                                if name.endswith(".pdf")]
+                    harness.wait_for(printed, what=f"the page printed to a file in {expected}",
+                                     interval=0.5)
+                    self.assertEqual([name for name in os.listdir(self.x.home)
+                                      if name.endswith(".pdf")], [])
+                finally:
+                    self.finish(program)
+
     def test_the_icon_closes_no_page_under_its_dialog(self):
         program = self.open_page()
         icon = test_commands.centre(self.band(1))
@@ -153,3 +198,29 @@ class DialogsTest(harness.E2ETestCase):
         self.keys("ctrl+n")
         program.log.wait("page-created", page=shown + 1)
         self.assertEqual([e["page"] for e in program.log.find("page-created")], [1, 2])
+
+    def test_our_dialogs_ask_the_window_manager_for_no_minimise_or_maximise(self):
+        program = self.open_page()
+        for keys, title in ((("alt+h", "a"), "关于 Tabrino"), (("alt+v", "o"), "Internet选项"),
+                            (("alt+a", "a"), "添加到收藏夹"), (("alt+a", "o"), "整理收藏夹"),
+                            (("alt+a", "i"), "导入和导出收藏夹"), (("ctrl+f",), "查找")):
+            with self.subTest(dialog=title):
+                self.x.run(["xdotool", "windowactivate", "--sync", str(self.window)])
+                self.keys(*keys)
+                dialog = self.wait_for_dialog(program, title)
+                hints = self.x.run(["xprop", "-id", str(dialog), "_NET_WM_WINDOW_TYPE",
+                                    "WM_TRANSIENT_FOR", "_MOTIF_WM_HINTS"])
+                self.assertIn("= _NET_WM_WINDOW_TYPE_DIALOG\n", hints)
+                self.assertEqual(int(re.search(r"window id # (0x[0-9a-f]+)", hints).group(1), 16),
+                                 self.window)
+                flags, functions, decorations = (
+                    int(v, 16) for v in re.search(r"_MOTIF_WM_HINTS\S* = (.*)", hints)
+                    .group(1).split(", ")[:3])
+                # Both the functions and the decorations are given, neither with the all bit,
+                # and neither lets the dialog be minimised or maximised.
+                self.assertEqual(flags & 0x3, 0x3)
+                self.assertEqual(functions & (MWM_ALL | MWM_FUNC_MINIMISE | MWM_FUNC_MAXIMISE), 0)
+                self.assertEqual(decorations & (MWM_ALL | MWM_DECOR_MINIMISE | MWM_DECOR_MAXIMISE),
+                                 0)
+                self.x.run(["xdotool", "windowactivate", "--sync", str(dialog), "key", "Escape"])
+                self.wait_until_closed(program, title)

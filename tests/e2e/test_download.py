@@ -4,6 +4,7 @@ leaves nothing behind."""
 
 import http.server
 import os
+import signal
 import struct
 import subprocess
 import threading
@@ -220,21 +221,22 @@ class DownloadTest(harness.E2ETestCase):
                            check=False)
         return [int(w) for w in found.split() if self.x.window_name(int(w)) == DIALOG_TITLE]
 
-    def accept_proposed_name(self, program, url):
+    def accept_proposed_name(self, program, url, until="download-destination"):
         """Answers the save dialog with Return, as a user taking the name offered would,
-        until the download has its place (the dialog may still be coming up)."""
+        until the download has its place, or the event until says what came of it (the
+        dialog may still be coming up)."""
         started = program.log.wait("download-started", url=url)
         program.log.wait("download-dialog", id=started["id"])
 
         def placed():
-            if program.log.find("download-destination", url=url):
+            if program.log.find(until, url=url):
                 return True
             for dialog in self.dialogs(program):
                 self.x.run(["xdotool", "windowactivate", "--sync", str(dialog)], check=False)
                 self.x.run(["xdotool", "key", "--clearmodifiers", "Return"], check=False)
             return False
         harness.wait_for(placed, what=f"the place of {url}", interval=0.3)
-        return program.log.wait("download-destination", url=url)
+        return program.log.wait(until, url=url)
 
     def download(self, program, url, named=None):
         self.downloads.follow(url + (f"#download={named}" if named else ""))
@@ -671,3 +673,46 @@ class DownloadTest(harness.E2ETestCase):
         program.log.wait("download-failed", url=url)
         program.log.wait("download-state", id=placed["id"], state="失败：磁盘空间不足")
         self.assertEqual(os.listdir(self.folder), [])
+
+    def test_a_folder_that_cannot_be_written_says_so(self):
+        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "ro,size=1m", "tmpfs",
+                                  self.folder], capture_output=True)
+        if mounted.returncode != 0:
+            self.skipTest("no read-only file system can be mounted here: "
+                          + mounted.stderr.decode(errors="replace").strip())
+        self.addCleanup(subprocess.run, ["umount", "-l", self.folder], capture_output=True)
+        url = self.downloads.serve("/files/ro", "ro.bin")
+        program = self.start_driver()
+        self.downloads.follow(url)
+        failed = self.accept_proposed_name(program, url, until="download-failed")
+        self.assertEqual(failed["reason"], "无法写入下载文件夹")
+        program.log.wait("download-state", id=failed["id"], state="失败：无法写入下载文件夹")
+        self.x.screenshot("folder-not-writable")
+        self.assertEqual(os.listdir(self.folder), [])
+
+    def test_what_a_killed_run_left_of_a_download_goes_at_the_next_start(self):
+        url = self.downloads.serve("/files/big", "big.bin", payload=BIG, held=True)
+        program = self.start_driver()
+        placed = self.download(program, url)
+        self.wait_for_half(program, placed, len(BIG))
+        self.assertEqual(sorted(os.listdir(self.folder)),
+                         ["big.bin.part", "big.bin.part.wkdownload"])
+        # Another program's part file, in the same folder under the same kind of name.
+        with open(os.path.join(self.folder, "other.bin.part"), "wb") as f:
+            f.write(USER_BYTES)
+        # The whole program at once, its network process with it, as a power cut would.
+        for pid in [program.pid, *harness.descendants_of(program.pid)]:
+            os.kill(pid, signal.SIGKILL)
+        program.popen.wait(harness.DEFAULT_TIMEOUT)
+        self.finish(program)
+        self.assertEqual(sorted(os.listdir(self.folder)),
+                         ["big.bin.part", "big.bin.part.wkdownload", "other.bin.part"])
+
+        again = self.start_driver()
+        self.assertEqual(again.log.wait("download-leftovers")["removed"], 1)
+        self.assertEqual(os.listdir(self.folder), ["other.bin.part"])
+        self.assertEqual(self.read(os.path.join(self.folder, "other.bin.part")), USER_BYTES)
+        url = self.downloads.serve("/files/big-again", "big.bin", payload=BIG)
+        self.download(again, url)
+        self.assertEqual(again.log.wait("download-finished", url=url)["path"],
+                         os.path.join(self.folder, "big.bin"))

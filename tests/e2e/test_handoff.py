@@ -5,6 +5,7 @@ import os
 import socket
 import subprocess
 import time
+import urllib.parse
 
 import harness
 
@@ -32,10 +33,10 @@ def hung_up(peer):
 
 
 class HandOffTest(harness.E2ETestCase):
-    def hand_over(self, *args):
+    def hand_over(self, *args, cwd=None):
         """A second start, as a user's: it must end by itself, successfully."""
         argv = [a if isinstance(a, bytes) else str(a) for a in args]
-        done = subprocess.run([self.binary, *argv], env=self.x.env,
+        done = subprocess.run([self.binary, *argv], env=self.x.env, cwd=cwd or self.x.home,
                               stdin=subprocess.DEVNULL, capture_output=True,
                               timeout=HAND_OFF_LIMIT)
         self.assertEqual(done.returncode, 0, done.stderr.decode(errors="replace"))
@@ -94,6 +95,35 @@ class HandOffTest(harness.E2ETestCase):
         harness.wait_for(lambda: len(self.x.windows()) == 2, what="two main windows")
         self.assertEqual(first.log.find("handoff-received"), [])
         self.assertEqual(second.log.find("handoff-received"), [])
+
+    def test_a_file_named_from_another_folder_opens_in_the_running_window(self):
+        # The window runs in the home folder; the starts come from another one.
+        folder = os.path.join(self.tmp, "文件夹")
+        files = {os.path.join(folder, "本地页面.html"): "本地页面",
+                 os.path.join(folder, "docs", "a.html"): "Docs A",
+                 os.path.join(folder, "-dash.html"): "Dash",
+                 os.path.join(self.x.home, "主页.html"): "主页"}
+        for path, title in files.items():
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "w", encoding="utf-8") as page:
+                page.write(f"<!DOCTYPE html><meta charset='utf-8'><title>{title}</title><p>x")
+        first = self.start_and_wait_ready()
+        first.log.wait("title-change", page=1)
+        cases = [(["本地页面.html"], "本地页面.html"), (["./docs/a.html"], "docs/a.html"),
+                 (["docs/../本地页面.html"], "本地页面.html"), (["~/主页.html"], None),
+                 (["--", "-dash.html"], "-dash.html")]
+        for page, (argv, relative) in enumerate(cases, start=2):
+            with self.subTest(argv=argv):
+                path = (os.path.join(folder, relative) if relative
+                        else os.path.join(self.x.home, "主页.html"))
+                self.hand_over(*argv, cwd=folder)
+                url = "file://" + urllib.parse.quote(path)
+                first.log.wait("handoff-received", url=url)
+                first.log.wait("document-complete", page=page, url=url)
+                first.log.wait("title-change", page=page, title=files[path])
+        # A name that names no file is handed over as it was given.
+        self.hand_over("missing.example", cwd=folder)
+        first.log.wait("handoff-received", url="missing.example")
 
     def test_killed_window_is_not_found_again(self):
         first = self.start_and_wait_ready()

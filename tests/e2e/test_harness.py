@@ -2,6 +2,8 @@
 
 import os
 import shutil
+import signal
+import sys
 import tempfile
 import unittest
 import urllib.error
@@ -150,6 +152,37 @@ class XSessionTest(unittest.TestCase):
         self.assertFalse(program.alive())
         self.assertEqual([p for p in family if not harness.gone(p)], [])
         self.assertEqual(harness.unexpected_lines(program.stderr()), [])
+
+    def test_a_program_handed_on_to_a_process_of_its_own_is_followed(self):
+        # As the launcher does for a caller that is not a terminal: the process started ends
+        # once the one it left the program to has written its first line.
+        script = (
+            "import json, os, time\n"
+            "path = os.environ['TABRINO_DIAG_LOG']\n"
+            "if os.fork() == 0:\n"
+            "    os.setsid()\n"
+            "    with open(path, 'a') as log:\n"
+            "        log.write(json.dumps({'event': 'ready', 'pid': os.getpid(), 't': 0}) + '\\n')\n"
+            "    os.execvp('sleep', ['sleep', '60'])\n"
+            "while not (os.path.exists(path) and os.path.getsize(path)):\n"
+            "    time.sleep(0.01)\n"
+            # It ends only when told, as a launcher may be slow to end after that line.
+            "while not os.path.exists(path + '.end'):\n"
+            "    time.sleep(0.01)\n")
+        program = harness.Program(self.x, sys.executable, ["-c", script], "apart")
+        self.addCleanup(program.stop)
+        ready = program.log.wait("ready")
+        # The program is the process that wrote, even while the one started is still there.
+        self.assertEqual((program.popen.pid, program.launched.poll()), (ready["pid"], None))
+        open(program.diag_path + ".end", "w").close()
+        harness.wait_for(lambda: program.launched.poll() is not None, what="the start to end")
+        self.assertEqual(program.launched.returncode, 0)
+        self.assertNotEqual(ready["pid"], program.launched.pid)
+        self.assertEqual(program.pid, ready["pid"])
+        self.assertTrue(program.alive())
+        program.stop()
+        self.assertFalse(program.alive())
+        self.assertEqual(program.popen.returncode, -signal.SIGTERM)
 
     def test_waits_end_early_when_the_program_ends_or_asserts(self):
         cases = [

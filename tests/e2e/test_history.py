@@ -2,6 +2,7 @@
 file and offered again while the user types, and Tab moves into the offered addresses."""
 
 import os
+import socket
 import sqlite3
 
 import harness
@@ -12,12 +13,16 @@ def rect(text):
 
 
 class HistoryTest(harness.E2ETestCase):
-    def history_urls(self):
+    def history_rows(self):
+        """The history file's addresses and their titles."""
         path = os.path.join(self.x.env["XDG_DATA_HOME"], "Zentrop", "Tabrino", "history.sqlite")
         if not os.path.exists(path):
-            return set()
+            return {}
         with sqlite3.connect(f"file:{path}?mode=ro", uri=True) as db:
-            return {url for (url,) in db.execute("SELECT url FROM urls")}
+            return dict(db.execute("SELECT url, title FROM urls"))
+
+    def history_urls(self):
+        return set(self.history_rows())
 
     def keys(self, *keys):
         self.x.run(["xdotool", "key", "--clearmodifiers", *keys])
@@ -71,3 +76,25 @@ class HistoryTest(harness.E2ETestCase):
         # address comes before the one only visited.
         self.assertEqual(picked["url"], url_b)
         harness.wait_for(lambda: not self.popups(program, frame), what="the popup to close")
+
+    def test_a_page_that_could_not_be_shown_is_no_visit(self):
+        # A port nobody listens on: the engine shows our page saying the load failed.
+        with socket.socket() as closed:
+            closed.bind(("127.0.0.1", 0))
+            gone = f"http://127.0.0.1:{closed.getsockname()[1]}/gone.html"
+        url_a, url_b = self.server.url("/a.html"), self.server.url("/b.html")
+        program = self.start_and_wait_ready(url_a)
+        program.log.wait("document-complete", page=1, url=url_a)
+        frame = self.frame_window()
+        self.x.run(["xdotool", "windowactivate", "--sync", str(frame)])
+        def enter(url):
+            self.keys("ctrl+l")
+            self.type_text(url)
+            self.keys("Return")
+        enter(gone)
+        program.log.wait("title-change", page=1, title="无法显示此网页")
+        enter(url_b)
+        program.log.wait("document-complete", page=1, url=url_b)
+        harness.wait_for(lambda: self.history_rows().get(url_b) == "Page B",
+                         what="the next page in the history file")
+        self.assertNotIn(gone, self.history_rows())

@@ -160,7 +160,9 @@ class InstalledProgramTest(harness.E2ETestCase):
         first.log.wait("tab-added", index=1, page=2)
         first.log.wait("document-complete", page=2, url=self.server.url("/b.html"))
 
-    def test_xdg_open_hands_links_to_the_running_window_once_tabrino_is_the_default(self):
+    def make_default_browser(self):
+        """The installed desktop file, its Exec naming the staged launcher, as the user's
+        default browser; the environment the desktop's tools then run in."""
         applications = os.path.join(self.x.env["XDG_DATA_HOME"], "applications")
         os.makedirs(applications)
         with open(os.path.join(self.root, DESKTOP_FILE), encoding="utf-8") as installed:
@@ -173,7 +175,10 @@ class InstalledProgramTest(harness.E2ETestCase):
         self.assertEqual(
             run_tool([tool("xdg-settings"), "get", "default-web-browser"], env).strip(),
             "tabrino.desktop")
+        return env
 
+    def test_xdg_open_hands_links_to_the_running_window_once_tabrino_is_the_default(self):
+        env = self.make_default_browser()
         first = self.start_and_wait_ready()
         self.assert_runs_installed_browser(first)
         run_tool([tool("xdg-open"), self.server.url("/a.html")], env)
@@ -182,6 +187,20 @@ class InstalledProgramTest(harness.E2ETestCase):
         self.x.wait_for_window_name(lambda name: name == "Page A - Tabrino",
                                     watch=first.check_running)
         self.assertEqual(len(self.x.windows()), 1)
+
+    def test_xdg_open_with_nothing_running_returns_once_the_window_is_up(self):
+        self.x.env = self.make_default_browser()
+        # Its output read to the end, as a program that opens a link and waits for the
+        # opener's output does.
+        program = self.start(self.server.url("/a.html"), binary=tool("xdg-open"),
+                             stdout=subprocess.PIPE)
+        output, _ = program.launched.communicate(timeout=TOOL_TIMEOUT)
+        self.assertEqual((program.launched.returncode, output), (0, b""))
+        program.log.wait("ready")
+        self.assert_runs_installed_browser(program)
+        program.log.wait("document-complete", page=1, url=self.server.url("/a.html"))
+        self.x.wait_for_window_name(lambda name: name == "Page A - Tabrino",
+                                    watch=program.check_running)
 
 
 PACKAGE_TOOLS = ("cpack", "dpkg-deb", "dpkg-shlibdeps", "file")

@@ -40,12 +40,18 @@ TALL = harness.html_page(
     "top", "<div style='height:20000px'>tall</div>",
     "<script>addEventListener('scroll', () => {"
     " document.title = scrollY > 0 ? 'down' : 'top'; });</script>")
+# A page behind HTTP Basic authentication, and a link to it.
+LOGIN = "user:secret"
+BEHIND_LOGIN = harness.Page(harness.html_page("Inside", "<h1>in</h1>").body, login=LOGIN)
+TO_LOGIN = harness.html_page(
+    "to login", f"<a href='/login.html' style='{harness.FULL_VIEW}'>login</a>")
 # A page whose link leads to a page that is still arriving.
 TO_SLOW = harness.html_page(
     "to slow", f"<a href='/slow.html' style='{harness.FULL_VIEW}'>slow</a>")
 
 
-@commands.drives_the_window("windows_of", "open_text_size_menu", "marked_row", "click_address_box")
+@commands.drives_the_window("windows_of", "open_text_size_menu", "marked_row", "click_address_box",
+                            "enter_address")
 class KeysTest(harness.E2ETestCase):
     def setUp(self):
         super().setUp()
@@ -58,6 +64,8 @@ class KeysTest(harness.E2ETestCase):
         self.server.pages["/ask.html"] = ASK
         self.server.pages["/tall.html"] = TALL
         self.server.pages["/tall-too.html"] = TALL
+        self.server.pages["/login.html"] = BEHIND_LOGIN
+        self.server.pages["/to-login.html"] = TO_LOGIN
         self.server.pages["/opens-tall.html"] = harness.html_page(
             "Opens", f"<button style='{harness.FULL_VIEW}' "
             "onclick=\"window.open('/tall-too.html')\">open</button>")
@@ -192,6 +200,38 @@ class KeysTest(harness.E2ETestCase):
                 except harness.WaitTimeout:
                     return None
             last = harness.wait_for(scrolled, what=f"{key} to reach page {page}")
+
+    def test_a_login_box_takes_the_keyboard_and_tab_moves_between_its_fields(self):
+        login = self.server.url("/login.html")
+
+        def typed_address():
+            self.enter_address(login)
+            return 1
+
+        def opened_behind_then_shown():
+            self.x.run(["xdotool", "keydown", "ctrl"])
+            self.click_at(commands.centre(self.page_area()))
+            self.x.run(["xdotool", "keyup", "ctrl"])
+            program.log.wait("login-dialog", host="127.0.0.1")
+            self.keys("alt+2")
+            program.log.wait("page-activated", page=2)
+            return 2
+
+        for way in (typed_address, opened_behind_then_shown):
+            with self.subTest(way=way.__name__):
+                program = self.open_on("/to-login.html")
+                try:
+                    page = way()
+                    program.log.wait("login-dialog", host="127.0.0.1")
+                    user, password = LOGIN.split(":")
+                    self.type_text(user)
+                    self.keys("Tab")
+                    self.type_text(password)
+                    self.keys("Return")
+                    program.log.wait("document-complete", page=page, url=login)
+                    program.log.wait("title-change", page=page, title="Inside")
+                finally:
+                    self.finish(program)
 
     def test_a_page_a_click_opened_has_the_keyboard(self):
         program = self.open_on("/opens-tall.html")

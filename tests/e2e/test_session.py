@@ -12,6 +12,8 @@ import harness
 PATHS = ["/a.html", "/a.html?two", "/b.html"]
 # Pages whose whole view is a link, so that a click in the page follows it in the same tab.
 LINKS = {"/to-a.html": "/a.html", "/to-b.html": "/b.html"}
+NOT_SAVED = "无法保存打开的网页：磁盘已满或无法写入"
+IDLE = "就绪"
 
 
 def stored_pages(path):
@@ -71,6 +73,23 @@ class SessionTest(harness.E2ETestCase):
         self.assertEqual(len(self.files_of(program)), 1)
         return program, urls
 
+    def write_orphan(self, pages, active, name="00000000deadbeef"):
+        """A session file of a run whose process has ended: its (url, title, history bytes)
+        pages and the index of its active one."""
+        owner = subprocess.Popen(["true"])
+        owner.wait()
+        with open("/proc/sys/kernel/random/boot_id", encoding="ascii") as f:
+            boot = f.read().strip()
+        lines = ["tabrino-session 1", f"owner\t{owner.pid}\t1\t{boot}", f"active\t{active}"]
+        lines += [f"page\t{url}\t{title}\t{base64.b64encode(history).decode()}"
+                  for url, title, history in pages]
+        lines.append(f"end\t{len(pages)}\t0")
+        os.makedirs(self.sessions_dir(), mode=0o700, exist_ok=True)
+        path = os.path.join(self.sessions_dir(), f"{owner.pid}-{name}.session")
+        with open(path, "w", encoding="utf-8") as f:
+            f.write("\n".join(lines) + "\n")
+        return path
+
     def crash(self, program):
         program.popen.kill()
         program.popen.wait(harness.DEFAULT_TIMEOUT)
@@ -103,13 +122,22 @@ class SessionTest(harness.E2ETestCase):
         second.log.wait("document-complete", page=1)
         self.x.screenshot("session-offer")
         self.answer_offer(second, 3, "restore", "restore")
-        for url in urls:
-            second.log.wait("document-complete", url=url)
+        # The start page gave way to the first page; the active one shows at once.
+        second.log.wait("document-complete", url=urls[0])
+        second.log.wait("document-complete", url=urls[2])
         self.assertEqual(len(second.log.find("tab-added")), 3)
         self.x.wait_for_window_name(lambda name: name == "Page B - Tabrino",
                                     watch=second.check_running)
-        # The orphan was taken: nothing of the killed run is left to offer again.
-        self.assertEqual(self.files_of(first), [])
+        # The page behind waits under its title until its tab is shown: only the killed run
+        # asked for it so far.
+        self.assertEqual(second.log.find("tab-text", page=2)[-1]["text"], "Page A")
+        self.assertEqual(len(self.server.requests("/a.html?two")), 1)
+        self.keys("alt+2")
+        second.log.wait("document-complete", page=2, url=urls[1])
+        self.assertEqual(len(self.server.requests("/a.html?two")), 2)
+        # The orphan was taken once this window's own file held its pages: nothing of the
+        # killed run is left to offer again.
+        harness.wait_for(lambda: self.files_of(first) == [], what="the orphan to go")
 
     def test_declined_offer_leaves_nothing_to_offer(self):
         first, _ = self.three_tabs()
@@ -121,8 +149,7 @@ class SessionTest(harness.E2ETestCase):
 
     def test_clean_close_leaves_no_offer(self):
         first, _ = self.three_tabs()
-        self.keys("alt+F4")
-        harness.wait_for(lambda: not first.alive(), what="the program to end at the close")
+        harness.close_by_window_manager(self.x, self.frame_window(), first)
         self.assertEqual(first.popen.returncode, 0)
         self.assertEqual(self.session_files(), [])
         with self.running() as second:
@@ -240,7 +267,7 @@ class SessionTest(harness.E2ETestCase):
         self.accept_offer(third, 2)
         for url in (a, b):
             third.log.wait("document-complete", url=url)
-        self.assertEqual(self.files_of(first), [])
+        harness.wait_for(lambda: self.files_of(first) == [], what="the orphan to go")
         self.assertEqual(len(self.files_of(second)), 1, "the running window keeps its file")
         self.assertTrue(second.alive())
 
@@ -258,21 +285,8 @@ class SessionTest(harness.E2ETestCase):
         self.assertIn(to_b.encode(), real)
         hostile = real.replace(to_b.encode(), script.encode())
 
-        owner = subprocess.Popen(["true"])
-        owner.wait()
-        with open("/proc/sys/kernel/random/boot_id", encoding="ascii") as f:
-            boot = f.read().strip()
         junk = random.Random(14).randbytes(700)
-        text = ("tabrino-session 1\n"
-                f"owner\t{owner.pid}\t1\t{boot}\n"
-                "active\t1\n"
-                f"page\t{a}\t\t{base64.b64encode(junk).decode()}\n"
-                f"page\t{b}\t\t{base64.b64encode(hostile).decode()}\n"
-                "end\t2\t0\n")
-        os.makedirs(self.sessions_dir(), mode=0o700, exist_ok=True)
-        path = os.path.join(self.sessions_dir(), f"{owner.pid}-00000000deadbeef.session")
-        with open(path, "w", encoding="utf-8") as f:
-            f.write(text)
+        self.write_orphan([(a, "", junk), (b, "", hostile)], active=1)
 
         second = self.start_and_wait_ready()
         self.accept_offer(second, 2)
@@ -292,3 +306,133 @@ class SessionTest(harness.E2ETestCase):
                           if not e["url"].startswith(("http:", "tabrino:"))], [])
         self.assertEqual(second.log.find("title-change", title="ran"), [])
         second.check_running()
+
+    def type_text(self, text):
+        self.x.run(["xdotool", "type", "--clearmodifiers", "--delay", "10", text])
+
+    def test_many_restored_pages_come_at_once_and_a_close_keeps_those_not_shown(self):
+        count = 500
+        urls = [self.server.url(f"/p{n}.html") for n in range(count)]
+        for n in range(count):
+            self.server.pages[f"/p{n}.html"] = harness.html_page(f"P{n}", f"<h1>{n}</h1>")
+        self.write_orphan([(url, f"P{n}", b"") for n, url in enumerate(urls)], active=count - 1)
+
+        program = self.start_and_wait_ready()
+        self.accept_offer(program, count)
+        program.log.wait("document-complete", url=urls[-1])
+        program.log.wait("document-complete", url=urls[0])
+        self.assertEqual(len(program.log.find("tab-added")), count)
+        self.x.wait_for_window_name(lambda name: name == f"P{count - 1} - Tabrino",
+                                    watch=program.check_running)
+        # The start page took the first one; the others wait under their titles for their
+        # tabs to be shown.
+        self.assertEqual(sorted(r.path for r in self.server.requests() if r.path.startswith("/p")),
+                         ["/p0.html", f"/p{count - 1}.html"])
+        self.assertEqual(program.log.find("tab-text", text="P250")[-1]["page"], 251)
+        self.keys("alt+2")
+        program.log.wait("document-complete", page=2, url=urls[1])
+
+        # The close goes ahead at once, and what was not shown is offered again, with the rest.
+        # The program's end is watched here, not by the log.
+        program.log.watch = None
+
+        def asked():
+            self.keys("alt+F4")
+            try:
+                return program.log.wait("close-answer", timeout=2)
+            except harness.WaitTimeout:
+                return None
+        harness.wait_for(asked, what="the window to take the close")
+        harness.wait_for(lambda: not program.alive(), timeout=5, what="the program to end")
+        self.assertEqual(program.popen.returncode, 0)
+        self.finish(program)
+        with self.running() as again:
+            self.assertEqual(again.log.wait("session-checked")["pages"], count)
+
+    def test_a_first_page_used_meanwhile_keeps_its_place_and_history(self):
+        first, urls = self.three_tabs()
+        self.crash(first)
+        second = self.start_and_wait_ready()
+        second.log.wait("session-offer", pages=3)
+        second.log.wait("document-complete", page=1)
+        # While the offer waits, the user goes on from the start page: an address, a link.
+        self.keys("ctrl+l")
+        self.type_text(self.server.url("/to-a.html"))
+        self.keys("Return")
+        self.follow_link(second, 1, "/to-a.html")
+
+        self.answer_offer(second, 3, "restore", "restore")
+        second.log.wait("document-complete", url=urls[2])
+        self.assertEqual(len(second.log.find("tab-added")), 4)
+        self.assertEqual(second.log.find("page-restored", page=1), [])
+        self.keys("alt+1")
+        self.x.wait_for_window_name(lambda name: name == "Page A - Tabrino",
+                                    watch=second.check_running)
+        self.back(second, 1, self.server.url("/to-a.html"))
+        self.x.wait_for_window_name(lambda name: name == "Link - Tabrino",
+                                    watch=second.check_running)
+
+    def small_sessions_folder(self):
+        """The sessions folder on a small file system of its own; returns how to fill what
+        room is left and how to free it again."""
+        folder = self.sessions_dir()
+        os.makedirs(folder, mode=0o700, exist_ok=True)
+        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=256k,mode=0700", "tmpfs",
+                                  folder], capture_output=True)
+        if mounted.returncode != 0:
+            self.skipTest("no small file system can be mounted here: "
+                          + mounted.stderr.decode(errors="replace").strip())
+        self.addCleanup(subprocess.run, ["umount", "-l", folder], capture_output=True)
+        filler = os.path.join(folder, "filler")
+
+        def fill():
+            try:
+                with open(filler, "ab", buffering=0) as f:
+                    while True:
+                        f.write(b"\0" * 4096)
+            except OSError:
+                pass
+
+        return fill, lambda: os.remove(filler)
+
+    def test_pages_a_full_disk_kept_out_of_the_session_are_offered_after_a_crash(self):
+        fill, free = self.small_sessions_folder()
+        a, b = self.server.url("/a.html"), self.server.url("/b.html")
+        orphan = self.write_orphan([(a, "Page A", b""), (b, "Page B", b"")], active=1)
+        fill()
+        program = self.start_and_wait_ready()
+        self.accept_offer(program, 2)
+        program.log.wait("document-complete", url=b)
+        harness.wait_for(lambda: program.log.find("session-write-failed", pages=2),
+                         what="the restored pages' write to fail")
+        # The restoring window's file never held them: they are still the orphan's.
+        self.crash(program)
+        self.assertTrue(os.path.exists(orphan))
+
+        free()
+        again = self.start_and_wait_ready()
+        self.accept_offer(again, 2)
+        again.log.wait("document-complete", url=b)
+        harness.wait_for(lambda: not os.path.exists(orphan), what="the orphan to go once saved")
+
+    def test_a_session_that_cannot_be_written_is_told_once_until_it_can(self):
+        fill, free = self.small_sessions_folder()
+        fill()
+        program = self.start_and_wait_ready(self.server.url("/a.html"))
+        program.log.wait("session-write-failed")
+        told = program.log.wait("message-text", text=NOT_SAVED)
+        self.x.screenshot("session-not-saved")
+        for path in ("/b.html", "/a.html?two"):
+            failed = len(program.log.find("session-write-failed"))
+            self.hand_over(self.server.url(path))
+            harness.wait_for(lambda: len(program.log.find("session-write-failed")) > failed,
+                             what="another write to fail")
+        self.assertEqual(len(program.log.find("message-text", text=NOT_SAVED)), 1)
+
+        free()
+        self.hand_over(self.server.url("/to-a.html"))
+        written = program.log.wait("session-written", after=told)
+        program.log.wait("message-text", text=IDLE, after=told)
+        fill()
+        self.hand_over(self.server.url("/to-b.html"))
+        program.log.wait("message-text", text=NOT_SAVED, after=written)

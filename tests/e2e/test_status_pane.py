@@ -10,6 +10,12 @@ LINK_TOP = harness.html_page(
     "link", "<a href='/b.html' style='position:fixed;left:0;top:0;width:100%;height:50%;"
     "display:block;margin:0'>to b</a>")
 
+# The same link, whose page is busy for a while when the pointer comes over it.
+SLOW_LINK = harness.html_page(
+    "slow link", "<a href='/b.html' style='position:fixed;left:0;top:0;width:100%;height:50%;"
+    "display:block;margin:0' onmouseover='const end = Date.now() + 1500;"
+    " while (Date.now() < end) {}'>to b</a>")
+
 # A page whose script asks for a new window as it loads, with no click or key of the user's.
 POPUP_ON_LOAD = harness.html_page(
     "pop-up on load", "<p>nothing to click</p>", "<script>window.open('/b.html');</script>")
@@ -21,6 +27,7 @@ class StatusPaneTest(harness.E2ETestCase):
     def setUp(self):
         super().setUp()
         self.server.pages["/link.html"] = LINK_TOP
+        self.server.pages["/slow-link.html"] = SLOW_LINK
         self.server.pages["/popup-on-load.html"] = POPUP_ON_LOAD
 
     def move_to(self, x, y):
@@ -33,6 +40,21 @@ class StatusPaneTest(harness.E2ETestCase):
         over = program.log.wait("message-text", text=self.server.url("/b.html"))
         self.move_to(x + 40, y + h * 3 // 4)
         program.log.wait("message-text", text=IDLE, after=over)
+
+    def test_a_link_of_the_page_behind_leaves_with_it(self):
+        program = self.open_on("/slow-link.html")
+        x, y, _, h = self.page_area()
+        link = self.server.url("/b.html")
+        self.move_to(x + 40, y + h // 4)
+        # The page is busy with the pointer's arrival: it tells of the link only once it has
+        # gone behind the new one.
+        self.keys("ctrl+t")
+        shown = program.log.wait("page-activated", page=2)
+        program.log.wait("status-text", text=link, after=shown)
+        program.log.wait("document-complete", page=2, url="tabrino://start/")
+        self.assertEqual(program.log.find("message-text", text=link), [])
+        self.assertEqual(program.log.find("message-text")[-1]["text"], IDLE)
+        self.x.screenshot("new-page-pane")
 
     def test_a_link_of_the_document_before_goes_once_another_shows(self):
         program = self.open_on("/a.html")

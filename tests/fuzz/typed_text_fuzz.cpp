@@ -9,6 +9,7 @@
 #include <string>
 
 #include "browser/TypedText.h"
+#include "platform/UrlText.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     Require(browser::UrlForTypedText(text, rules) == url);
 
     for (const bool keepSlashes : {false, true}) {
-        const std::string encoded = browser::PercentEncode(text, keepSlashes);
+        const std::string encoded = platform::PercentEncode(text, keepSlashes);
         for (std::size_t at = 0; at < encoded.size(); ++at) {
             const unsigned char c = encoded[at];
             Require(std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~' || c == '%' ||

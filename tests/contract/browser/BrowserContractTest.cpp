@@ -94,6 +94,7 @@ TEST_P(BrowserContract, LoadReportsStartThenCommitThenCompletion) {
     ExpectTitleAfterCommit(recorder, page, "A");
     EXPECT_EQ(control->GetLocationURL(), page);
     EXPECT_TRUE(control->HasDocument());
+    EXPECT_FALSE(control->ShowsOwnPage());
 }
 
 TEST_P(BrowserContract, UnreachableServerShowsTheErrorPageAtItsAddress) {
@@ -108,6 +109,13 @@ TEST_P(BrowserContract, UnreachableServerShowsTheErrorPageAtItsAddress) {
               (Lines{Before(page), Forward(false), Back(false), Navigated(page), Completed(page)}));
     ExpectTitleAfterCommit(recorder, page, "无法显示此网页");
     EXPECT_EQ(control->GetLocationURL(), page);
+    EXPECT_TRUE(control->ShowsOwnPage());
+
+    // The next document that shows is the page's own again.
+    const auto next = engine->AddPage("/next", Titled("Next"));
+    control->Navigate2(next);
+    ASSERT_TRUE(WaitForDocument(recorder, next, "Next"));
+    EXPECT_FALSE(control->ShowsOwnPage());
 }
 
 TEST_P(BrowserContract, StoppedLoadCompletesNothingAndReturnsToTheShownAddress) {

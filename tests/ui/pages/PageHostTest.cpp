@@ -115,8 +115,10 @@ TEST_F(PageHostTest, ActivatingAPageShowsItsWholeState) {
     ControlOf(1).FireTitleChange("second");
     host.calls.clear();
     ASSERT_TRUE(manager->ActivatePage(1));
-    EXPECT_EQ(host.calls, (std::vector<std::string>{"address " + location, "title second",
-                                                    "zoom 21", "back off", "forward off"}));
+    // The pane's words of the page that went behind go with it.
+    EXPECT_EQ(host.calls,
+              (std::vector<std::string>{"status ", "address " + location, "title second", "zoom 21",
+                                        "back off", "forward off"}));
     EXPECT_FALSE(Page(0)->IsActive());
 
     // The page that went behind shows nothing any more.
@@ -125,8 +127,10 @@ TEST_F(PageHostTest, ActivatingAPageShowsItsWholeState) {
     EXPECT_EQ(host.calls, std::vector<std::string>{"tab first"});
 }
 
-TEST_F(PageHostTest, AnyPageReportsStatusTextAndAsksForNewPages) {
-    ControlOf(1).FireStatusText("hover");
+TEST_F(PageHostTest, OnlyTheFrontPageReportsStatusTextAndAnyAsksForNewPages) {
+    // A link the engine tells of after its page went behind is not shown over the front one.
+    ControlOf(1).FireStatusText("behind");
+    ControlOf(0).FireStatusText("hover");
     EXPECT_EQ(ControlOf(1).FireNewWindow("http://popup.example/"), nullptr);
     EXPECT_EQ(host.calls, (std::vector<std::string>{"status hover", "open"}));
 }

@@ -53,9 +53,11 @@ class DownloadDirFallbackTest : public ::testing::Test {
         Keep("HOME");
         Keep("XDG_CONFIG_HOME");
         Keep("XDG_DOWNLOAD_DIR");
+        Keep("XDG_DOCUMENTS_DIR");
         setenv("HOME", home.c_str(), 1);
         setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
         unsetenv("XDG_DOWNLOAD_DIR");
+        unsetenv("XDG_DOCUMENTS_DIR");
     }
     void TearDown() override {
         for (const auto& [name, value] : saved) {
@@ -153,6 +155,20 @@ TEST_F(DownloadDirFallbackTest, AStoredValueThatIsNoFolderFallsBack) {
         const platform::ProfileStore store(home + "/.config/Zentrop/Tabrino.conf");
         EXPECT_EQ(platform::SaveDialogFolder(store), home) << stored;
     }
+}
+
+TEST_F(DownloadDirFallbackTest, PrintingToAFileStartsWhereTheUserLastSavedElseInTheDocuments) {
+    const std::string settings = home + "/.config/Zentrop/Tabrino.conf";
+    platform::ProfileStore store(settings);
+    EXPECT_EQ(platform::PrintFileFolder(store), home);
+    fs::create_directory(home + "/Documents");
+    EXPECT_EQ(platform::PrintFileFolder(store), home + "/Documents");
+    fs::create_directory(home + "/文档");
+    WriteDirsFile("XDG_DOCUMENTS_DIR=\"$HOME/文档\"\n");
+    EXPECT_EQ(platform::PrintFileFolder(store), home + "/文档");
+    fs::create_directories(home + "/saved");
+    platform::RememberSaveFolder(store, home + "/saved/page.html");
+    EXPECT_EQ(platform::PrintFileFolder(store), home + "/saved");
 }
 
 }  // namespace

@@ -146,11 +146,15 @@ TEST_F(DownloadTargetTest, AbandonRemovesOnlyAPartFileOfOurs) {
     EXPECT_EQ(Read("c.part"), "not ours");
 }
 
-TEST_F(DownloadTargetTest, AFolderThatCannotBeWrittenClaimsNothing) {
-    EXPECT_FALSE(DownloadTarget::Claim(dir + "/missing", "x"));
+TEST_F(DownloadTargetTest, AFolderThatCannotBeWrittenClaimsNothingAndSaysSo) {
+    auto refusal = DownloadTarget::Refusal::kNoFreeName;
+    EXPECT_FALSE(DownloadTarget::Claim(dir + "/missing", "x", {}, &refusal));
+    EXPECT_EQ(refusal, DownloadTarget::Refusal::kNotWritable);
     if (geteuid() != 0) {
         chmod(dir.c_str(), 0500);
-        EXPECT_FALSE(DownloadTarget::Claim(dir, "x"));
+        refusal = DownloadTarget::Refusal::kNoFreeName;
+        EXPECT_FALSE(DownloadTarget::ClaimReplacing(dir, "x", {}, &refusal));
+        EXPECT_EQ(refusal, DownloadTarget::Refusal::kNotWritable);
         chmod(dir.c_str(), 0700);
     }
 }

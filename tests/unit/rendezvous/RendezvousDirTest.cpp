@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "platform/Rendezvous.h"
+#include "platform/RendezvousStart.h"
 #include "tests/unit/rendezvous/RendezvousTestSupport.h"
 
 namespace platform {
@@ -162,8 +163,13 @@ TEST_F(RendezvousDirectoryTest, RefusesADirectoryThatIsNotPrivateAndLeavesItAlon
         RecordingHandler handler;
         EXPECT_FALSE(RendezvousDirectory().has_value());
         EXPECT_EQ(RendezvousListener::Listen("RivudFrame", handler), nullptr);
+        // No window can be found there, nor can a start wait for one.
         EXPECT_EQ(HandOverUrl("RivudFrame", "http://a/", "", std::chrono::seconds(1)),
-                  HandOff::Failed);
+                  HandOff::NoWindow);
+        EXPECT_FALSE(WindowRunning("RivudFrame"));
+        EXPECT_FALSE(StartLock::Take("RivudFrame", StartLock::Kind::Exclusive,
+                                     std::chrono::steady_clock::now() + std::chrono::seconds(1))
+                         .Held());
         EXPECT_EQ(ModeOf(dir), before);
         std::error_code missing;
         EXPECT_TRUE(std::filesystem::is_empty(elsewhere, missing) || missing);

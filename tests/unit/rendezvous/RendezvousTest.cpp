@@ -139,14 +139,14 @@ TEST_F(HandOverUrlTest, ADeepRuntimeDirectoryStillWorks) {
     EXPECT_EQ(UrlFromRecord(handler.Records()[0]), "http://deep/");
 }
 
-TEST_F(HandOverUrlTest, AUrlThatMakesNoRecordFailsWithoutConnecting) {
+TEST_F(HandOverUrlTest, AUrlThatMakesNoRecordIsRefusedWithoutConnecting) {
     RecordingHandler handler;
     const auto listener = ListenFor(handler);
     ASSERT_NE(listener, nullptr);
     const std::string cases[] = {std::string(kMaxRecordBytes, 'u'), std::string("a\0b", 3)};
     for (const std::string& url : cases) {
         SCOPED_TRACE(url.size());
-        EXPECT_EQ(HandOverUrl(kClass, url, "", kPatient), HandOff::Failed);
+        EXPECT_EQ(HandOverUrl(kClass, url, "", kPatient), HandOff::Refused);
         EXPECT_FALSE(HasPendingConnection(*listener));
     }
 }
@@ -174,7 +174,7 @@ TEST_F(HandOverUrlTest, TheWindowIsAskedInTheOrderOfAHandOver) {
          false,
          false,
          {"IsIconic", "SetForeground id-7", "OnCopyData"},
-         HandOff::Failed},
+         HandOff::Refused},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -268,7 +268,7 @@ TEST_F(HandOverUrlTest, AWindowThatDoesNotAnswerMakesTheStartGiveUp) {
     RecordingHandler handler;
     const auto listener = ListenFor(handler);
     ASSERT_NE(listener, nullptr);
-    EXPECT_EQ(HandOverUrl(kClass, "http://a/", "", kImpatient), HandOff::Failed);
+    EXPECT_EQ(HandOverUrl(kClass, "http://a/", "", kImpatient), HandOff::NoAnswer);
     EXPECT_TRUE(handler.Calls().empty());
 }
 
@@ -285,8 +285,113 @@ TEST_F(HandOverUrlTest, AWindowThatAcceptsButNeverAnswersMakesTheStartGiveUp) {
             ClosedByPeer(connection.Get());
         }
     });
-    EXPECT_EQ(HandOverUrl(kClass, "http://a/", "", kImpatient), HandOff::Failed);
+    EXPECT_EQ(HandOverUrl(kClass, "http://a/", "", kImpatient), HandOff::NoAnswer);
     silent.join();
+}
+
+// A window that hangs up on its first starts once they have asked their first question, as
+// one making room in a flood does, and answers the next one by hand.
+TEST_F(HandOverUrlTest, AStartDroppedBeforeItsUrlWentAsksAgain) {
+    ASSERT_TRUE(RendezvousDirectory().has_value());
+    const UniqueFd server =
+        BoundSocket(SocketDir() + "/" + rendezvous::SocketName(kClass, getpid(), 1));
+    ASSERT_TRUE(server);
+    ASSERT_EQ(listen(server.Get(), 4), 0);
+    constexpr int kDropped = 2;
+    std::vector<std::string> urls;
+    std::thread window([&server, &urls] {
+        for (int served = 0; served <= kDropped; ++served) {
+            pollfd entry{server.Get(), POLLIN, 0};
+            if (poll(&entry, 1, 5000) <= 0) {
+                return;
+            }
+            const UniqueFd connection(accept4(server.Get(), nullptr, nullptr, SOCK_NONBLOCK));
+            while (const auto request = rendezvous::ReceiveMessage(connection.Get(),
+                                                                   rendezvous::Clock::now() + 5s)) {
+                if (served < kDropped) {
+                    break;
+                }
+                const bool copyData = request->type == MessageType::CopyData;
+                if (copyData) {
+                    urls.push_back(UrlFromRecord(*DecodeRecord(request->body)));
+                }
+                // Not minimised; everything else agreed to.
+                const char result = request->type == MessageType::IsIconic ? '\0' : '\1';
+                const std::vector<char> reply =
+                    rendezvous::EncodeMessage(request->type, true, std::vector<char>{result});
+                rendezvous::SendAll(connection.Get(), reply, rendezvous::Clock::now() + 5s);
+                if (copyData) {
+                    break;
+                }
+            }
+        }
+    });
+    EXPECT_EQ(HandOverUrl(kClass, "http://again/", "", kPatient), HandOff::HandedOver);
+    window.join();
+    EXPECT_EQ(urls, std::vector<std::string>{"http://again/"});
+}
+
+TEST_F(HandOverUrlTest, AStartupTokenTooLongToSendIsLeftOut) {
+    RecordingHandler handler;
+    auto listener = ListenFor(handler);
+    ASSERT_NE(listener, nullptr);
+    const ServedListener served(std::move(listener));
+    const std::string token(rendezvous::kMaxTokenBytes + 1, 't');
+    EXPECT_EQ(HandOverUrl(kClass, "http://a/", token, kPatient), HandOff::HandedOver);
+    EXPECT_EQ(handler.Calls(),
+              (std::vector<std::string>{"IsIconic", "SetForeground ", "OnCopyData"}));
+}
+
+// Connections made without waiting until the window's queue takes no more; they stay in it.
+std::vector<UniqueFd> FillQueue(const std::string& path) {
+    std::vector<UniqueFd> queued;
+    for (;;) {
+        UniqueFd peer(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+        const sockaddr_un address = AddressOf(path);
+        if (connect(peer.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+            return queued;
+        }
+        queued.push_back(std::move(peer));
+    }
+}
+
+TEST_F(HandOverUrlTest, AWindowRunsWhileItsProcessListensBusyOrNot) {
+    EXPECT_FALSE(WindowRunning(kClass));
+    ASSERT_TRUE(RendezvousDirectory().has_value());
+    // Bound by a live process that does not listen: stale, and removed.
+    ASSERT_TRUE(BoundSocket(SocketDir() + "/" + rendezvous::SocketName(kClass, getpid(), 999)));
+    EXPECT_FALSE(WindowRunning(kClass));
+    EXPECT_TRUE(SocketDirEntries().empty());
+
+    RecordingHandler handler;
+    auto listener = ListenFor(handler);
+    ASSERT_NE(listener, nullptr);
+    // Its main loop is elsewhere, and then its queue is full: running all the same.
+    EXPECT_TRUE(WindowRunning(kClass));
+    const std::vector<UniqueFd> queued = FillQueue(OnlySocketPath());
+    EXPECT_FALSE(queued.empty());
+    EXPECT_TRUE(WindowRunning(kClass));
+    listener.reset();
+    EXPECT_FALSE(WindowRunning(kClass));
+    EXPECT_TRUE(handler.Calls().empty());
+}
+
+TEST_F(HandOverUrlTest, AWindowWithAFullQueueGetsTheUrlOnceItServesAgain) {
+    RecordingHandler handler;
+    auto listener = ListenFor(handler);
+    ASSERT_NE(listener, nullptr);
+    const std::vector<UniqueFd> queued = FillQueue(OnlySocketPath());
+    ASSERT_FALSE(queued.empty());
+    std::optional<HandOff> result;
+    std::thread start([&result] { result = HandOverUrl(kClass, "http://later/", "", kPatient); });
+    // The start waits in the queue; once the window serves, it takes idle peers in around it.
+    {
+        const ServedListener served(std::move(listener));
+        start.join();
+    }
+    EXPECT_EQ(result, HandOff::HandedOver);
+    ASSERT_EQ(handler.Records().size(), 1u);
+    EXPECT_EQ(UrlFromRecord(handler.Records()[0]), "http://later/");
 }
 
 std::vector<char> Request(MessageType type, std::vector<char> body = {}) {

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,11 @@ bool Holds(const std::string& path, const std::string& url) {
     return session && session->pages.size() == 1 && session->pages[0].url == url;
 }
 
+bool Holds3(const std::string& path) {
+    const auto session = platform::DecodeSession(ReadAll(path));
+    return session && session->pages == ThreePages().pages;
+}
+
 std::size_t FilesIn(const std::filesystem::path& dir) {
     return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(dir), {}));
 }
@@ -41,7 +47,7 @@ std::size_t FilesIn(const std::filesystem::path& dir) {
 class SessionStoreTest : public TempDirTest {
   protected:
     SessionStore::Options Options(std::chrono::milliseconds interval = 1h) const {
-        return {dir.string(), interval};
+        return {dir.string(), interval, {}};
     }
 };
 
@@ -244,17 +250,76 @@ TEST_F(OrphanTest, ClaimJoinsOrphansOldestFirstWithTheNewestActivePageActive) {
     const auto orphans = platform::FindOrphans(dir.string());
     ASSERT_EQ(orphans.size(), 2U);
     EXPECT_EQ(platform::PageCount(orphans), 5U);
-    const Session restored = platform::Claim(orphans);
+    auto claimed = platform::Claim(orphans);
+    const Session& restored = claimed.session;
     ASSERT_EQ(restored.pages.size(), 5U);
     EXPECT_EQ(restored.pages[0], ThreePages().pages[0]);
     EXPECT_EQ(restored.pages[4].url, "http://127.0.0.1/n1");
     EXPECT_EQ(restored.active, 4U);
     ASSERT_EQ(restored.closed.size(), 2U);
     EXPECT_EQ(restored.closed[1].url, "http://127.0.0.1/closed-new");
-    EXPECT_EQ(FilesIn(dir), 0U);
+    EXPECT_EQ(claimed.files.size(), 2U);
 
-    // Another start that found the same orphans gets none of them.
-    EXPECT_TRUE(platform::Claim(orphans).pages.empty());
+    // Another start that found the same orphans gets none of them, nor finds them, nor
+    // removes them when its user declines.
+    EXPECT_TRUE(platform::Claim(orphans).session.pages.empty());
+    EXPECT_TRUE(platform::FindOrphans(dir.string()).empty());
+    platform::Discard(orphans);
+    EXPECT_EQ(FilesIn(dir), 3U);
+
+    platform::RemoveClaimed(std::move(claimed.files));
+    EXPECT_EQ(FilesIn(dir), 0U);
+}
+
+TEST_F(OrphanTest, ClaimedOrphansStayUntilTheRestoringWindowsFileHoldsTheirPages) {
+    const std::string orphan = PathOf("9-0123456789abcdef.session");
+    WriteOrphan(orphan, ThreePages(), 1000);
+    const std::string blocked = PathOf("blocked");
+    WriteText(blocked, "a file where the store's folder would be");
+    std::vector<bool> outcomes;
+    std::mutex told;
+    SessionStore::Options options{blocked + "/sessions", 1ms, [&](bool written) {
+                                      const std::lock_guard lock(told);
+                                      outcomes.push_back(written);
+                                  }};
+    const auto outcomesSoFar = [&] {
+        const std::lock_guard lock(told);
+        return outcomes;
+    };
+    SessionStore store(options);
+
+    auto claimed = platform::Claim(platform::FindOrphans(dir.string()));
+    ASSERT_EQ(claimed.session.pages.size(), 3U);
+    store.Update(claimed.session);
+    store.RemoveOnceWritten(std::move(claimed.files));
+    ASSERT_TRUE(Eventually([&] { return store.Writes() == 1; }));
+    for (std::size_t n = 2; n <= 4; ++n) {
+        store.Update(claimed.session);
+        store.FlushNow();
+        ASSERT_TRUE(Eventually([&] { return store.Writes() == n; }));
+    }
+    // Its writes fail: the orphan is kept, and the failure told once.
+    EXPECT_TRUE(std::filesystem::exists(orphan));
+    EXPECT_EQ(outcomesSoFar(), std::vector<bool>{false});
+
+    std::filesystem::remove(blocked);
+    store.Update(claimed.session);
+    store.FlushNow();
+    ASSERT_TRUE(Eventually([&] { return !std::filesystem::exists(orphan); }));
+    EXPECT_TRUE(Holds3(store.Path()));
+    EXPECT_EQ(outcomesSoFar(), (std::vector<bool>{false, true}));
+}
+
+TEST_F(OrphanTest, OrphansOfAClaimerThatEndsBeforeItsFileHoldsThemAreOfferedAgain) {
+    WriteOrphan(PathOf("9-0123456789abcdef.session"), ThreePages(), 1000);
+    {
+        SessionStore store(Options());
+        auto claimed = platform::Claim(platform::FindOrphans(dir.string()));
+        ASSERT_EQ(claimed.files.size(), 1U);
+        EXPECT_TRUE(platform::FindOrphans(dir.string()).empty());
+        store.RemoveOnceWritten(std::move(claimed.files));
+    }
+    EXPECT_EQ(platform::PageCount(platform::FindOrphans(dir.string())), 3U);
 }
 
 TEST_F(OrphanTest, ClaimKeepsToThePageBound) {
@@ -266,7 +331,7 @@ TEST_F(OrphanTest, ClaimKeepsToThePageBound) {
     WriteOrphan(PathOf("6-0000000000000002.session"), ThreePages(2), 2000);
     const auto orphans = platform::FindOrphans(dir.string());
     EXPECT_EQ(platform::PageCount(orphans), platform::kMaxSessionPages);
-    const Session restored = platform::Claim(orphans);
+    const Session restored = platform::Claim(orphans).session;
     EXPECT_EQ(restored.pages.size(), platform::kMaxSessionPages);
     EXPECT_EQ(restored.active, platform::kMaxSessionPages - 1);
 }
