@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "frame/ShownAddress.h"
+#include "platform/DiagLog.h"
 #include "platform/UrlHistory.h"
 
 // The toolkit's own completion popup filters the suggestions by their first letters, closes
@@ -19,10 +20,14 @@ struct AddressCompleter::Shared {
     bool popupShown = false;
     // Enter was pressed while the popup was open; it reaches the entry when nothing was picked.
     bool enterInPopup = false;
+    // The row the keys or the pointer moved to in the list, and the text it was offered for.
+    int keptRow = -1;
+    std::string keptFor;
 };
 
 namespace {
 
+using platform::DiagLog;
 using SharedPtr = std::shared_ptr<AddressCompleter::Shared>;
 
 struct GdkEventFree {
@@ -69,7 +74,74 @@ gboolean IsCurrentSuggestion(GtkEntryCompletion* completion, const gchar*, GtkTr
 
 // The popup grabs the pointer while it shows, which shadows the entry.
 void OnGrabNotify(GtkWidget* entry, gboolean wasGrabbed, gpointer data) {
-    SharedOf(data).popupShown = !wasGrabbed && gtk_widget_has_focus(entry);
+    AddressCompleter::Shared& shared = SharedOf(data);
+    shared.popupShown = !wasGrabbed && gtk_widget_has_focus(entry);
+    if (!shared.popupShown) {
+        shared.keptRow = -1;
+    }
+}
+
+GtkTreeView* FirstTreeView(GtkWidget* widget) {
+    if (GTK_IS_TREE_VIEW(widget)) {
+        return GTK_TREE_VIEW(widget);
+    }
+    GtkTreeView* found = nullptr;
+    if (GTK_IS_CONTAINER(widget)) {
+        g_autoptr(GList) children = gtk_container_get_children(GTK_CONTAINER(widget));
+        for (GList* child = children; child != nullptr && found == nullptr; child = child->next) {
+            found = FirstTreeView(GTK_WIDGET(child->data));
+        }
+    }
+    return found;
+}
+
+// The list of the suggestions: the first in the popup window the toolkit attaches to the entry.
+GtkTreeView* PopupListOf(GtkEntry* entry) {
+    GtkTreeView* list = nullptr;
+    g_autoptr(GList) windows = gtk_window_list_toplevels();
+    for (GList* item = windows; item != nullptr && list == nullptr; item = item->next) {
+        if (gtk_window_get_attached_to(GTK_WINDOW(item->data)) == GTK_WIDGET(entry)) {
+            list = FirstTreeView(GTK_WIDGET(item->data));
+        }
+    }
+    return list;
+}
+
+int RowOf(GtkTreeModel* model, GtkTreeIter& row) {
+    g_autoptr(GtkTreePath) path = gtk_tree_model_get_path(model, &row);
+    return gtk_tree_path_get_indices(path)[0];
+}
+
+// The toolkit goes over the list again a moment after each change of the text, from a timer
+// rather than for an event, and lets go of the row the keys or the pointer had moved to
+// before: Enter would then load the typed text. That row is kept.
+void OnListSelection(GtkTreeSelection* selection, gpointer data) {
+    AddressCompleter::Shared& shared = SharedOf(data);
+    GtkEntry* const entry = EntryOf(*shared.box);
+    if (entry == nullptr) {
+        return;
+    }
+    GtkTreeView* const list = gtk_tree_selection_get_tree_view(selection);
+    GtkTreeModel* const model = gtk_tree_view_get_model(list);
+    GtkTreeIter row;
+    const int selected =
+        gtk_tree_selection_get_selected(selection, nullptr, &row) ? RowOf(model, row) : -1;
+    const std::unique_ptr<GdkEvent, GdkEventFree> cause(gtk_get_current_event());
+    if (cause != nullptr) {
+        shared.keptRow = selected;
+        shared.keptFor = gtk_entry_get_text(entry);
+    } else if (selected < 0 && shared.keptRow >= 0 && shared.popupShown &&
+               shared.keptFor == gtk_entry_get_text(entry) &&
+               shared.keptRow < gtk_tree_model_iter_n_children(model, nullptr)) {
+        g_autoptr(GtkTreePath) path = gtk_tree_path_new_from_indices(shared.keptRow, -1);
+        // Tells of the row again as it is selected.
+        gtk_tree_view_set_cursor(list, path, nullptr, FALSE);
+        return;
+    }
+    const char* const by = cause == nullptr               ? "update"
+                           : cause->type == GDK_KEY_PRESS ? "keys"
+                                                          : "pointer";
+    DiagLog::Write("suggestion-row", {{"by", by}}, {{"row", selected}});
 }
 
 void SendEnter(wxComboBox& box) {
@@ -179,6 +251,11 @@ void AddressCompleter::Attach(wxComboBox& box, platform::UrlHistory& history) {
                           ForgetWithClosure, GConnectFlags{});
     g_signal_connect_data(entry, "activate", G_CALLBACK(OnActivate), ShareWithToolkit(shared),
                           ForgetWithClosure, GConnectFlags{});
+    if (GtkTreeView* const list = PopupListOf(entry)) {
+        g_signal_connect_data(gtk_tree_view_get_selection(list), "changed",
+                              G_CALLBACK(OnListSelection), ShareWithToolkit(shared),
+                              ForgetWithClosure, GConnectFlags{});
+    }
     box.Bind(wxEVT_KEY_DOWN, [shared](wxKeyEvent& event) { OnKeyDown(*shared, event); });
     // wx does not survive its popup closing once the box is half destroyed (the grab given
     // back calls into it), so the completion goes while the box is still whole.

@@ -364,6 +364,7 @@ void CMainFrame::HideWhenMinimised() {
 }
 
 void CMainFrame::OnClose(wxCloseEvent& event) {
+    platform::DiagLog::Write("window-close", {{"pages_agreed", pagesAgreedToClose ? "yes" : "no"}});
     // An end the user asked for may be taken back; one the system forces is not asked about.
     // The pages are asked first; the window closes once every one agreed.
     if (event.CanVeto() && (!PagesAgreeToCloseWindow() || !MayQuitWithDownloads())) {

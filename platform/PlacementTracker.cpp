@@ -71,6 +71,8 @@ void PlacementTracker::SetWindowPlacement(const platform::WindowPlacement& place
     showCmd_ = placement.showCmd;
     seenPosition_.reset();
     placedDecoration_.reset();
+    maximizedDecoration_.reset();
+    largestMaximizedWidth_ = 0;
     const bool wasShown = window_->IsShown();
     // The rectangle is the restored one, so it is set on a restored window.
     window_->Maximize(false);
@@ -134,6 +136,13 @@ void PlacementTracker::OnShow(wxShowEvent& event) {
 void PlacementTracker::OnIdle(wxIdleEvent& event) {
     event.Skip();
     if (IsRestored()) {
+        // The toolkit tells of a restore only by the new state, without an event: when the
+        // window manager's new geometry and frame came in before it, nothing else reports the
+        // restore. Before they came, the window still has the frame it had when maximised.
+        if (restore_ == Restore::AwaitingRestore && maximizedDecoration_ &&
+            Decoration() != *maximizedDecoration_) {
+            restore_ = Restore::Restoring;
+        }
         Settle();
     }
     seenPosition_.reset();
@@ -146,6 +155,10 @@ void PlacementTracker::Observe(bool resized) {
     if (!IsRestored()) {
         if (restore_ == Restore::AwaitingState) {
             restore_ = Restore::AwaitingRestore;
+        }
+        if (window_->IsMaximized() && window_->GetSize().GetWidth() > largestMaximizedWidth_) {
+            largestMaximizedWidth_ = window_->GetSize().GetWidth();
+            maximizedDecoration_ = Decoration();
         }
         placedDecoration_.reset();
         seenPosition_.reset();

@@ -71,4 +71,8 @@ class PlacementTracker {
     // is known, so the window would come back larger at every start. The window is put in
     // place again when the frame changes.
     std::optional<wxSize> placedDecoration_;
+    // The frame extents of the window at its widest while maximised, since the placement was
+    // set.
+    std::optional<wxSize> maximizedDecoration_;
+    int largestMaximizedWidth_ = 0;
 };

@@ -459,15 +459,16 @@ void EngineView::OnLoadChanged(WebKitWebView*, WebKitLoadEvent loadEvent, Engine
                 [url = self->Uri()](BrowserEvents& sink) { sink.OnNavigateComplete2(url); });
             break;
         case WEBKIT_LOAD_FINISHED:
-            // A load that failed or stopped before it showed anything completes no document.
-            if (self->committed) {
+            // A load that failed or stopped before it showed anything completes no document,
+            // nor does one cut short by a newer load: the view's address is already that one's.
+            if (self->committed && !webkit_web_view_is_loading(self->View())) {
                 self->documentUri = self->Uri();
                 if (!self->titled) {
                     self->NameUntitledDocument();
                 }
                 self->Deliver(
                     [url = self->Uri()](BrowserEvents& sink) { sink.OnDocumentComplete(url); });
-            } else {
+            } else if (!self->committed) {
                 self->EndedWithoutDocument();
             }
             if (self->onLoaded) {

@@ -319,18 +319,12 @@ def tied_to_us(argv):
 
 
 def close_by_window_manager(session, window, program):
-    """Closes the window as a person closes it, with alt+F4 through the window manager, and
-    waits for the program to end. Under load the window manager can miss the key while the
-    window is still being activated; as a person would, press it again."""
-    def closed():
-        session.run(["xdotool", "windowactivate", "--sync", str(window), "key", "alt+F4"],
-                    check=False)
-        try:
-            wait_for(lambda: not program.alive(), 5, "the program to end")
-        except WaitTimeout:
-            return False
-        return True
-    wait_for(closed, what="the program to end after alt+F4")
+    """Closes the window as the window manager closes it for alt+F4 or the close box, and
+    waits for the program to end. Under load the window manager now and then dropped an
+    alt+F4 pressed on the active window, and the program never heard of it (its log showed
+    no window-close); the program's part, the message, is sent straight."""
+    session.ask_to_close(window)
+    wait_for(lambda: not program.alive(), what="the program to end after the close")
 
 
 def end_process(popen, grace=5.0):
@@ -352,6 +346,37 @@ def end_process(popen, grace=5.0):
     wait_for(lambda: all(gone(pid) for pid in family), grace, "descendants to end")
     for pid in family:
         reap(pid)
+
+
+_CLIENT_MESSAGE = 33
+_CURRENT_TIME = 0
+
+
+class _XClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                ("data", ctypes.c_long * 5)]
+
+
+class _XEvent(ctypes.Union):
+    # Xlib's XEvent is 24 longs whatever its kind.
+    _fields_ = [("client_message", _XClientMessage), ("pad", ctypes.c_long * 24)]
+
+
+def _xlib():
+    xlib = ctypes.CDLL(ctypes.util.find_library("X11"))
+    xlib.XOpenDisplay.restype = ctypes.c_void_p
+    xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    xlib.XInternAtom.restype = ctypes.c_ulong
+    xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    xlib.XGetSelectionOwner.restype = ctypes.c_ulong
+    xlib.XGetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    xlib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                                ctypes.POINTER(_XEvent)]
+    xlib.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    return xlib
 
 
 # ---------------------------------------------------------------------------------------------
@@ -458,20 +483,34 @@ class XSession:
 
     def has_notification_area(self):
         """Some client owns the manager selection of screen 0's notification area."""
-        xlib = ctypes.CDLL(ctypes.util.find_library("X11"))
-        xlib.XOpenDisplay.restype = ctypes.c_void_p
-        xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
-        xlib.XInternAtom.restype = ctypes.c_ulong
-        xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-        xlib.XGetSelectionOwner.restype = ctypes.c_ulong
-        xlib.XGetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
-        xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        with self._xlib_display() as (xlib, display):
+            selection = xlib.XInternAtom(display, b"_NET_SYSTEM_TRAY_S0", 0)
+            return xlib.XGetSelectionOwner(display, selection) != 0
+
+    def ask_to_close(self, window):
+        """Sends the window the message its close box or alt+F4 has the window manager send
+        (WM_DELETE_WINDOW), straight."""
+        with self._xlib_display() as (xlib, display):
+            event = _XEvent()
+            message = event.client_message
+            message.type = _CLIENT_MESSAGE
+            message.window = window
+            message.message_type = xlib.XInternAtom(display, b"WM_PROTOCOLS", 0)
+            message.format = 32
+            message.data[0] = xlib.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+            message.data[1] = _CURRENT_TIME
+            if not xlib.XSendEvent(display, window, 0, 0, ctypes.byref(event)):
+                raise AssertionError(f"cannot send the close to window {window:#x}")
+            xlib.XSync(display, 0)
+
+    @contextlib.contextmanager
+    def _xlib_display(self):
+        xlib = _xlib()
         display = xlib.XOpenDisplay(self.display.encode())
         if not display:
             raise AssertionError(f"cannot open display {self.display}")
         try:
-            selection = xlib.XInternAtom(display, b"_NET_SYSTEM_TRAY_S0", 0)
-            return xlib.XGetSelectionOwner(display, selection) != 0
+            yield xlib, display
         finally:
             xlib.XCloseDisplay(display)
 
@@ -800,6 +839,11 @@ class E2ETestCase(unittest.TestCase):
 
     def frame_window(self):
         return wait_for(lambda: self.x.windows(), what="the main window")[0]
+
+    def close_frame(self):
+        """Asks the main window to close as its close box or alt+F4 does (see
+        close_by_window_manager), without waiting for what comes of it."""
+        self.x.ask_to_close(self.frame_window())
 
     def click_page_centre(self):
         window = self.frame_window()

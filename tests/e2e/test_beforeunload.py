@@ -116,7 +116,7 @@ class BeforeUnloadTest(harness.E2ETestCase):
         harness.wait_for(lambda: url in self.stored_text(), what="the page in the session file")
         start = program.log.find("title-change", title="value:abc")[-1]
 
-        self.keys("alt+F4")
+        self.close_frame()
         asked = self.question(program, start)
         self.assertEqual(self.answer(program, "Escape", asked)["answer"], "stay")
         self.assertTrue(program.alive())
@@ -126,7 +126,7 @@ class BeforeUnloadTest(harness.E2ETestCase):
         self.type_text("d")
         typed = program.log.wait("title-change", page=1, title="value:abcd")
 
-        self.keys("alt+F4")
+        self.close_frame()
         self.question(program, typed)
 
         # Leaving ends the program, so its own log cannot be read for the answer.
@@ -151,7 +151,7 @@ class BeforeUnloadTest(harness.E2ETestCase):
     def test_a_window_whose_page_does_not_ask_closes_at_once(self):
         program = self.typed_into("/plain.html")
         # No question to answer: the window goes as soon as it is asked to.
-        self.keys("alt+F4")
+        self.close_frame()
         harness.wait_for(lambda: not program.alive(), what="the program to end at the close")
         self.assertEqual(program.popen.returncode, 0)
         self.assertEqual(self.session_files(), [])
@@ -216,7 +216,7 @@ class BeforeUnloadTest(harness.E2ETestCase):
         start = program.log.find("title-change", title="value:abc")[-1]
         shown = self.navigation_question(program, start)
 
-        self.keys("alt+F4")
+        self.close_frame()
         asked = self.question(program, shown)
         self.assertEqual(self.answer(program, self.stay, asked)["answer"], "stay")
         self.assertTrue(program.alive())
@@ -233,7 +233,7 @@ class BeforeUnloadTest(harness.E2ETestCase):
         behind = program.log.wait("page-activated", page=2, after=asked)
 
         # The window's close waits on the question: the page that asks comes to the front.
-        self.keys("alt+F4")
+        self.close_frame()
         program.log.wait("page-activated", page=1, after=behind)
         again = self.question(program, behind)
         self.assertEqual(self.answer(program, self.stay, again)["answer"], "stay")
@@ -265,7 +265,7 @@ class BeforeUnloadTest(harness.E2ETestCase):
     def test_a_page_handed_over_while_the_window_waits_calls_the_close_off(self):
         program = self.typed_into("/guarded.html")
         start = program.log.find("title-change", title="value:abc")[-1]
-        self.keys("alt+F4")
+        self.close_frame()
         asked = self.question(program, start)
 
         # A page of another site: one of this site would wait on the process that asks.
@@ -283,7 +283,7 @@ class BeforeUnloadTest(harness.E2ETestCase):
 
         # The window stays with both pages, and a close asks the page again.
         left = program.log.find("close-answer", page=1, after=asked)[-1]
-        self.keys("alt+F4")
+        self.close_frame()
         again = self.question(program, left)
         self.assertEqual(self.answer(program, self.stay, again)["answer"], "stay")
         self.assertTrue(program.alive())

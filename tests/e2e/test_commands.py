@@ -218,12 +218,10 @@ class CommandsTest(harness.E2ETestCase):
         return text
 
     def copy_until(self, copy, wanted, what):
-        """Copies (again: the text may still be on its way) until the clipboard holds what
-        is wanted, and returns it."""
-        def copied():
-            copy()
-            return self.clipboard()
-        return wait_until(copied, lambda text: text is not None and wanted(text), what)
+        """Copies once and waits until the clipboard holds what is wanted (the engine's copy
+        may still be on its way), and returns it."""
+        copy()
+        return wait_until(self.clipboard, lambda text: text is not None and wanted(text), what)
 
     def address_text(self):
         self.click_address_box()

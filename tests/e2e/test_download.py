@@ -221,21 +221,19 @@ class DownloadTest(harness.E2ETestCase):
                            check=False)
         return [int(w) for w in found.split() if self.x.window_name(int(w)) == DIALOG_TITLE]
 
+    def answer_dialog(self, program, key):
+        """Presses key in the download's save dialog once the dialog is on the screen and
+        active, and only once: a second press would reach the page once the dialog has gone."""
+        dialog = harness.wait_for(lambda: self.dialogs(program), what="the save dialog")[0]
+        self.x.run(["xdotool", "windowactivate", "--sync", str(dialog),
+                    "key", "--clearmodifiers", key])
+
     def accept_proposed_name(self, program, url, until="download-destination"):
-        """Answers the save dialog with Return, as a user taking the name offered would,
-        until the download has its place, or the event until says what came of it (the
-        dialog may still be coming up)."""
+        """Answers the save dialog with Return, as a user taking the name offered would, and
+        waits for the download's place, or for the event until that says what came of it."""
         started = program.log.wait("download-started", url=url)
         program.log.wait("download-dialog", id=started["id"])
-
-        def placed():
-            if program.log.find(until, url=url):
-                return True
-            for dialog in self.dialogs(program):
-                self.x.run(["xdotool", "windowactivate", "--sync", str(dialog)], check=False)
-                self.x.run(["xdotool", "key", "--clearmodifiers", "Return"], check=False)
-            return False
-        harness.wait_for(placed, what=f"the place of {url}", interval=0.3)
+        self.answer_dialog(program, "Return")
         return program.log.wait(until, url=url)
 
     def download(self, program, url, named=None):
@@ -490,17 +488,8 @@ class DownloadTest(harness.E2ETestCase):
                 self.keys(*["Down"] * (row + 1), "Return")
                 started = program.log.wait("download-started", url=url, after=menu)
                 program.log.wait("download-dialog", id=started["id"])
-
-                def cancelled():
-                    if program.log.find("download-failed", url=url, after=menu):
-                        return True
-                    for dialog in self.dialogs(program):
-                        self.x.run(["xdotool", "windowactivate", "--sync", str(dialog)],
-                                   check=False)
-                        self.x.run(["xdotool", "key", "--clearmodifiers", "Escape"],
-                                   check=False)
-                    return False
-                harness.wait_for(cancelled, what="the declined download", interval=0.3)
+                self.answer_dialog(program, "Escape")
+                program.log.wait("download-failed", url=url, after=menu)
                 declined.append(started["id"])
                 # The page's window has the keyboard again, and nothing else came up.
                 harness.wait_for(
@@ -529,7 +518,7 @@ class DownloadTest(harness.E2ETestCase):
         x, y, width, height = self.x.window_geometry(window)
         self.x.run(["xdotool", "mousemove", str(x + width // 2), str(y + height // 2),
                     "click", "--repeat", "20", "4"])
-        self.x.run(["xdotool", "windowactivate", "--sync", str(window), "key", "alt+F4"])
+        self.x.ask_to_close(window)
         harness.wait_for(lambda: not self.dialogs_named(program, DOWNLOADS),
                          what="the downloads window to close")
         # A long name the user declines to save: the row shows the safe name the file would
@@ -540,14 +529,8 @@ class DownloadTest(harness.E2ETestCase):
         proposed = program.log.wait("download-dialog", id=started["id"])["name"]
         self.assertTrue(proposed.endswith(".txt"), proposed)
 
-        def declined():
-            if program.log.find("download-failed", url=url):
-                return True
-            for dialog in self.dialogs(program):
-                self.x.run(["xdotool", "windowactivate", "--sync", str(dialog)], check=False)
-                self.x.run(["xdotool", "key", "--clearmodifiers", "Escape"], check=False)
-            return False
-        harness.wait_for(declined, what="the declined download", interval=0.3)
+        self.answer_dialog(program, "Escape")
+        program.log.wait("download-failed", url=url)
         state = program.log.wait("download-state", id=started["id"], state="已取消")
         self.assertEqual(state["name"], proposed)
         # Shown again from the menu, with the long name in its row.
@@ -560,21 +543,19 @@ class DownloadTest(harness.E2ETestCase):
 
     def answer_quit_question(self, program, asked, keys, answer):
         """Answers the question asked before quitting, after the first asked ones, with keys
-        until the program has heard."""
+        pressed once the question is on the screen and active."""
         question = harness.wait_for(lambda: program.log.find("quit-question")[asked:],
                                     what="the question before quitting")[0]
         self.assertEqual(question["text"], "有 1 个下载正在进行。退出将取消这些下载。确定要退出吗？")
-
-        def answered():
-            # A program that quits has answered.
-            if program.popen.poll() is not None or program.log.find("quit-answer", answer=answer):
-                return True
-            for dialog in self.dialogs_named(program, "Tabrino"):
-                self.x.run(["xdotool", "windowactivate", "--sync", str(dialog)], check=False)
-                self.x.screenshot("quit-question")
-                self.x.run(["xdotool", "key", "--clearmodifiers", *keys.split()], check=False)
-            return False
-        harness.wait_for(answered, what=f"the answer {answer}", interval=1.0)
+        dialog = harness.wait_for(lambda: self.dialogs_named(program, "Tabrino"),
+                                  what="the question on the screen")[0]
+        self.x.run(["xdotool", "windowactivate", "--sync", str(dialog)])
+        self.x.screenshot("quit-question")
+        self.x.run(["xdotool", "key", "--clearmodifiers", *keys.split()])
+        # A program that quits has answered.
+        harness.wait_for(lambda: program.popen.poll() is not None
+                         or program.log.find("quit-answer", answer=answer),
+                         what=f"the answer {answer}")
 
     def dialogs_named(self, program, name):
         found = self.x.run(["xdotool", "search", "--onlyvisible", "--pid", str(program.pid)],
@@ -598,10 +579,12 @@ class DownloadTest(harness.E2ETestCase):
         self.x.screenshot(f"save-dialog-{shown}")
 
         # A first Return may only take the completion the name box offers for a typed path.
+        # The key goes only to a dialog still there to be made active, never past it to the
+        # main window.
         def closed():
             for dialog in self.dialogs_named(program, SAVE_TITLE):
-                self.x.run(["xdotool", "windowactivate", "--sync", str(dialog)], check=False)
-                self.x.run(["xdotool", "key", "--clearmodifiers", "Return"], check=False)
+                self.x.run(["xdotool", "windowactivate", "--sync", str(dialog),
+                            "key", "--clearmodifiers", "Return"], check=False)
                 return False
             return True
         harness.wait_for(closed, what="the save dialog to close", interval=0.5)
@@ -639,11 +622,12 @@ class DownloadTest(harness.E2ETestCase):
         program = self.start_driver()
         placed = self.download(program, url)
         self.wait_for_half(program, placed, len(BIG))
-        self.assertTrue(os.listdir(self.folder))
+        # The engine writes what it received a moment after it told of it.
+        harness.wait_for(lambda: os.listdir(self.folder), what="the part of the file on disk")
         window = self.frame_window()
         # Closing the window asks first; its default answer keeps the program and the download.
         asked = len(program.log.find("quit-question"))
-        self.x.run(["xdotool", "windowactivate", "--sync", str(window), "key", "alt+F4"])
+        self.x.ask_to_close(window)
         self.answer_quit_question(program, asked, "Return", "stay")
         self.assertTrue(program.alive())
         self.assertEqual(program.log.find("download-failed", url=url), [])

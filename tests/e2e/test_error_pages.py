@@ -73,6 +73,7 @@ class ErrorPagesTest(harness.E2ETestCase):
                                    stdin=subprocess.DEVNULL, timeout=harness.DEFAULT_TIMEOUT)
                 page = program.log.wait("before-navigate", url=url, after=asked)["page"]
                 program.log.wait("title-change", page=page, title=LOAD_FAILED_TITLE, after=asked)
+                program.log.wait("document-complete", page=page, url=url, after=asked)
                 program.log.wait("address-box", text=url, after=asked)
                 self.x.wait_for_window_name(lambda name: name.startswith(LOAD_FAILED_TITLE),
                                             watch=program.check_running)
@@ -104,6 +105,7 @@ class ErrorPagesTest(harness.E2ETestCase):
         self.type_text(url)
         self.keys("Return")
         program.log.wait("title-change", page=1, title=lambda t: t != "Page A" and t != url)
+        program.log.wait("document-complete", page=1, url=url)
         self.click_at(commands.centre(self.page_area()))
         text = self.copy_until(lambda: self.keys("ctrl+a", "ctrl+c"),
                                lambda t: "详细信息：" in t, "the error page's text")
@@ -135,6 +137,7 @@ class ErrorPagesTest(harness.E2ETestCase):
                 self.keys("Return")
                 page = program.log.wait("before-navigate", url=url, after=asked)["page"]
                 program.log.wait("title-change", page=page, title=LOAD_FAILED_TITLE, after=asked)
+                program.log.wait("document-complete", page=page, url=url, after=asked)
                 lines = self.page_lines(url, reason)
                 self.x.screenshot(f"explained-{index}")
                 at = lines.index(url)

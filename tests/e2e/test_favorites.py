@@ -204,9 +204,8 @@ class FavoritesTest(harness.E2ETestCase):
         moved = harness.wait_for(
             lambda: (lambda now: now if now != before else None)(self.x.window_geometry(pane)),
             what="the pane to move")
-        self.keys("alt+F4")
-        self.x.run(["xdotool", "windowactivate", "--sync", str(self.window)])
-        self.keys("alt+F4")
+        self.x.ask_to_close(pane)
+        self.x.ask_to_close(self.window)
         program.popen.wait(harness.DEFAULT_TIMEOUT)
         self.finish(program)
 

@@ -60,15 +60,25 @@ class HistoryTest(harness.E2ETestCase):
                          what="both pages in the history file")
 
         prefix = f"127.0.0.1:{self.server.port}/"
-        enter(prefix)
+        rows_before = len(program.log.find("suggestion-row", by="update"))
+        # Tab follows the typing at once, before the toolkit's update of the list that comes
+        # a moment after the last change of the text.
+        self.x.run(["xdotool", "mousemove", str(box[0]), str(box[1]), "click", "1"])
+        self.keys("End", "shift+Home")
+        names = {".": "period", ":": "colon", "/": "slash"}
+        self.keys("--delay", "20", *(names.get(c, c) for c in prefix), "Tab")
         popup = harness.wait_for(lambda: self.popups(program, frame),
                                  what="the suggestion popup")[0]
+        update = harness.wait_for(
+            lambda: program.log.find("suggestion-row", by="update")[rows_before:],
+            what="the list's update after the Tab")[-1]
+        self.assertEqual(update["row"], 0, "the update let go of the row Tab moved to")
         self.x.screenshot("suggestions")
         _, popup_top, _, _ = self.x.window_geometry(popup)
         self.assertGreaterEqual(popup_top, y + h // 2, "the popup hangs below the address box")
 
         done_before = len(program.log.find("document-complete"))
-        self.keys("Tab", "Return")
+        self.keys("Return")
         picked = harness.wait_for(
             lambda: program.log.find("document-complete")[done_before:],
             what="the picked suggestion to load")[0]

@@ -188,18 +188,8 @@ class KeysTest(harness.E2ETestCase):
         for switch, page, key, title in steps:
             switch()
             last = program.log.wait("page-activated", page=page, after=last)
-            activated = last
-
-            def scrolled():
-                # Under the sanitizers' load the engine still loses the first key after a switch
-                # now and then; the key goes again (End or Home twice leaves the page the same).
-                self.keys(key)
-                try:
-                    return program.log.wait("title-change", page=page, title=title,
-                                            after=activated, timeout=5)
-                except harness.WaitTimeout:
-                    return None
-            last = harness.wait_for(scrolled, what=f"{key} to reach page {page}")
+            self.keys(key)
+            last = program.log.wait("title-change", page=page, title=title, after=last)
 
     def test_a_login_box_takes_the_keyboard_and_tab_moves_between_its_fields(self):
         login = self.server.url("/login.html")

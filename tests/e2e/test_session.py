@@ -336,13 +336,8 @@ class SessionTest(harness.E2ETestCase):
         # The program's end is watched here, not by the log.
         program.log.watch = None
 
-        def asked():
-            self.keys("alt+F4")
-            try:
-                return program.log.wait("close-answer", timeout=2)
-            except harness.WaitTimeout:
-                return None
-        harness.wait_for(asked, what="the window to take the close")
+        self.close_frame()
+        program.log.wait("close-answer")
         harness.wait_for(lambda: not program.alive(), timeout=5, what="the program to end")
         self.assertEqual(program.popen.returncode, 0)
         self.finish(program)

@@ -128,13 +128,13 @@ class SpareViewTest(harness.E2ETestCase):
 
     def test_the_spare_goes_with_the_program(self):
         program, _, spare = self.open_two_sites()
-        window = self.frame_window()
-        self.x.run(["xdotool", "windowactivate", "--sync", str(window)])
-        self.x.run(["xdotool", "key", "--clearmodifiers", "alt+F4"])
-        harness.wait_for(lambda: not program.alive(), what="the program to end at the close")
+        harness.close_by_window_manager(self.x, self.frame_window(), program)
         self.assertEqual(program.popen.returncode, 0)
         # Its log is read once it has ended.
         program.log.watch = None
+        # One close: its pages asked once, then the window went.
+        self.assertEqual([e["pages_agreed"] for e in program.log.find("window-close")],
+                         ["no", "yes"])
         self.assertEqual(len(program.log.find("spare-dropped", reason="exit")), 1)
         harness.wait_for(lambda: harness.gone(spare), what="the spare's web process to end")
 

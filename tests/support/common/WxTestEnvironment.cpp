@@ -64,6 +64,10 @@ void WxTestEnvironment::SetUp() {
 
     frame = new wxFrame(nullptr, wxID_ANY, "tests", wxDefaultPosition, wxSize(800, 600));
     frame->Show();
+    // The first window of a program may go on screen only once the window manager has told
+    // its frame, and under load that is long after: it would then take the keyboard from a
+    // test's own window. The tests begin once the window manager has made it the active one.
+    PumpUntil([] { return frame->IsActive(); });
 }
 
 void WxTestEnvironment::TearDown() {

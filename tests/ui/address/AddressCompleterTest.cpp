@@ -237,6 +237,45 @@ TEST_F(TypingTest, TabMovesThroughTheSuggestions) {
     EXPECT_EQ(ShownPopupList(), nullptr);
 }
 
+// The toolkit goes over the popup's list again a moment after each change of the text: the
+// row the keys moved to before then stays, and Enter picks it.
+TEST_F(TypingTest, TheRowTheKeysMovedToOutlastsTheListsUpdate) {
+    const struct {
+        std::vector<guint> keys;
+        int row;
+        const char* picked;
+    } cases[] = {
+        {{GDK_KEY_Tab}, 0, "http://www.example.org/"},
+        {{GDK_KEY_Tab, GDK_KEY_Tab}, 1, "https://example.com/"},
+        {{GDK_KEY_Down}, 0, "http://www.example.org/"},
+    };
+    for (const auto& typed : cases) {
+        SCOPED_TRACE(typed.picked);
+        box->ChangeValue("");
+        entered.clear();
+        for (const guint letter : {GDK_KEY_e, GDK_KEY_x, GDK_KEY_a}) {
+            PressKey(window, letter);
+        }
+        ASSERT_EQ(ShownPopupList(), list);
+        // The list goes over its rows again when the toolkit brings it up to date.
+        bool updated = false;
+        const gulong watch =
+            g_signal_connect_swapped(gtk_tree_view_get_model(list), "row-changed",
+                                     G_CALLBACK(+[](bool* seen) { *seen = true; }), &updated);
+        for (const guint key : typed.keys) {
+            PressKey(window, key);
+        }
+        EXPECT_TRUE(testsupport::PumpUntil([&] { return updated; }));
+        g_signal_handler_disconnect(gtk_tree_view_get_model(list), watch);
+        EXPECT_TRUE(testsupport::PumpUntil([&] { return HighlightedRow(list) == typed.row; }))
+            << "the row highlighted is " << HighlightedRow(list);
+
+        PressKey(window, GDK_KEY_Return);
+        EXPECT_TRUE(testsupport::PumpUntil([&] { return !entered.empty(); }));
+        EXPECT_EQ(entered, std::vector<wxString>{typed.picked});
+    }
+}
+
 TEST_F(TypingTest, EnterWithoutAPickLoadsTheTypedText) {
     PressKey(window, GDK_KEY_Return);
     EXPECT_TRUE(testsupport::PumpUntil([&] { return !entered.empty(); }));

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -31,6 +32,17 @@ std::string Describe(const wxRect& rect) {
     return text.str();
 }
 
+// A frame whose maximised state can be told late, as the display server tells it when the
+// window manager sends its new geometry first.
+class LateStateFrame : public wxFrame {
+  public:
+    using wxFrame::wxFrame;
+
+    bool IsMaximized() const override { return toldMaximized.value_or(wxFrame::IsMaximized()); }
+
+    std::optional<bool> toldMaximized;
+};
+
 // A frame with a placement tracker over a private profile, and a way to let the window
 // manager catch up.
 class PlacementTest : public ::testing::Test {
@@ -50,7 +62,7 @@ class PlacementTest : public ::testing::Test {
     }
 
     void OpenWindow() {
-        frame = new wxFrame(nullptr, wxID_ANY, "placement");
+        frame = new LateStateFrame(nullptr, wxID_ANY, "placement");
         new wxPanel(frame);
         tracker = std::make_unique<PlacementTracker>(frame);
         shown = false;
@@ -150,7 +162,7 @@ class PlacementTest : public ::testing::Test {
 
     std::string root;
     std::unique_ptr<ProfileStore> store;
-    wxFrame* frame = nullptr;
+    LateStateFrame* frame = nullptr;
     bool shown = false;
     std::unique_ptr<PlacementTracker> tracker;
     wxGUIEventLoop loop;
@@ -167,6 +179,20 @@ TEST_F(PlacementTest, CleanProfileOpensMaximisedAndRestoresToTheDefaultRectangle
     frame->Maximize(false);
     EXPECT_TRUE(PollUntilAt({30, 30, 610, 470})) << "restored to " << Describe(frame->GetRect());
     EXPECT_EQ(tracker->GetWindowPlacement().showCmd, platform::SW_SHOWNORMAL);
+}
+
+TEST_F(PlacementTest, ARestoreToldAfterItsGeometryStillComesBackAtTheRectangle) {
+    ApplyPlacement(LoadPlacementRecord(*store));
+    ASSERT_TRUE(PollUntil([&] { return frame->IsMaximized() && frame->GetSize().x > 1000; }));
+    const wxSize maximised = frame->GetSize();
+    frame->toldMaximized = true;
+    frame->Maximize(false);
+    // The window manager's new geometry comes first.
+    ASSERT_TRUE(
+        PollUntil([&] { return !frame->wxFrame::IsMaximized() && frame->GetSize() != maximised; }));
+    // The state comes last, and the toolkit sends no event for it.
+    frame->toldMaximized.reset();
+    EXPECT_TRUE(PollUntilAt({30, 30, 610, 470})) << "restored to " << Describe(frame->GetRect());
 }
 
 TEST_F(PlacementTest, ClosingWhileMaximisedStoresTheRestoredRectangleForTheNextRun) {
