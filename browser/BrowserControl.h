@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "browser/Permission.h"
+
 class wxWindow;
 
 namespace browser {
@@ -64,6 +66,17 @@ class BrowserEvents {
                                    std::function<void(bool resend)> answer) {
         answer(false);
     }
+
+    // The document asks to use something of the user's. It waits until answer is called,
+    // with true to let it; an answer after OnPermissionRequestsDropped does nothing.
+    virtual void OnPermissionRequest(const PermissionRequest& request,
+                                     std::function<void(bool allow)> answer) {
+        answer(false);
+    }
+    // The document that asked has gone: its unanswered requests were refused.
+    virtual void OnPermissionRequestsDropped() {}
+    // The user clicked a notification the document showed.
+    virtual void OnNotificationClicked() {}
 };
 
 // How a page is saved: its HTML as the server sent it, or with its resources in one file.

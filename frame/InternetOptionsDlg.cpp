@@ -1,6 +1,7 @@
 #include "frame/InternetOptionsDlg.h"
 
 #include <wx/button.h>
+#include <wx/listbox.h>
 #include <wx/log.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
@@ -8,6 +9,8 @@
 #include <wx/textctrl.h>
 
 #include <utility>
+
+#include "browser/PermissionStore.h"
 
 namespace {
 
@@ -45,6 +48,7 @@ CInternetOptionsDlg::CInternetOptionsDlg(wxWindow* parent, std::string currentUr
     top->Add(MakeStartPageBox(), wxSizerFlags().Expand().Border());
     top->Add(MakeSearchPageBox(), wxSizerFlags().Expand().Border());
     top->Add(MakeHistoryBox(), wxSizerFlags().Expand().Border());
+    top->Add(MakePermissionsBox(), wxSizerFlags().Expand().Border());
     note = new wxStaticText(this, wxID_STATIC, wxEmptyString);
     top->Add(note, wxSizerFlags().Expand().Border(wxLEFT | wxRIGHT));
     top->Add(MakeButtons(), wxSizerFlags().Expand().Border());
@@ -61,6 +65,13 @@ CInternetOptionsDlg::CInternetOptionsDlg(wxWindow* parent, std::string currentUr
     Bind(wxEVT_BUTTON, &CInternetOptionsDlg::OnDeleteCookies, this, IDC_DELETE_COOKIES);
     Bind(wxEVT_BUTTON, &CInternetOptionsDlg::OnDeleteTemporaryFiles, this,
          IDC_DELETE_TEMPORARY_FILES);
+    Bind(wxEVT_BUTTON, &CInternetOptionsDlg::OnForgetPermission, this, IDC_FORGET_PERMISSION);
+    Bind(
+        wxEVT_LISTBOX,
+        [this](wxCommandEvent&) {
+            forgetPermission->Enable(sitePermissions->GetSelection() != wxNOT_FOUND);
+        },
+        IDC_SITE_PERMISSIONS);
     Bind(wxEVT_BUTTON, &CInternetOptionsDlg::OnOK, this, wxID_OK);
 }
 
@@ -112,6 +123,48 @@ wxSizer* CInternetOptionsDlg::MakeHistoryBox() {
                                   actions.deleteTemporaryFiles));
     box->Add(buttons, wxSizerFlags().Right().Border());
     return box;
+}
+
+wxSizer* CInternetOptionsDlg::MakePermissionsBox() {
+    auto* const box = new wxStaticBoxSizer(wxVERTICAL, this, Text("网站权限"));
+    wxWindow* const inside = box->GetStaticBox();
+    box->Add(new wxStaticText(inside, wxID_STATIC, Text("记住了答复的网站(&W)：")),
+             wxSizerFlags().Border(wxLEFT | wxRIGHT | wxTOP));
+    sitePermissions = new wxListBox(inside, IDC_SITE_PERMISSIONS, wxDefaultPosition,
+                                    wxSize(kEditWidth, 5 * GetCharHeight()));
+    box->Add(sitePermissions, wxSizerFlags().Expand().Border());
+    forgetPermission = new wxButton(inside, IDC_FORGET_PERMISSION, Text("删除(&M)"));
+    box->Add(forgetPermission, wxSizerFlags().Right().Border(wxLEFT | wxRIGHT | wxBOTTOM));
+    ListPermissions();
+    return box;
+}
+
+void CInternetOptionsDlg::ListPermissions() {
+    sitePermissions->Clear();
+    if (actions.permissions != nullptr) {
+        for (const browser::RememberedAnswer& answer : actions.permissions->Answers()) {
+            sitePermissions->Append(Text(answer.origin + "  " + browser::KindLabel(answer.kind) +
+                                         "：" + (answer.allow ? "允许" : "拒绝")));
+        }
+    }
+    forgetPermission->Enable(false);
+}
+
+void CInternetOptionsDlg::OnForgetPermission(wxCommandEvent&) {
+    const int selected = sitePermissions->GetSelection();
+    if (actions.permissions == nullptr || selected == wxNOT_FOUND ||
+        static_cast<std::size_t>(selected) >= actions.permissions->Answers().size()) {
+        return;
+    }
+    const browser::RememberedAnswer answer = actions.permissions->Answers()[selected];
+    // The note below says what went wrong; no log window on top of it.
+    const wxLogNull quiet;
+    const bool written = actions.permissions->Forget(answer.origin, answer.kind);
+    ListPermissions();
+    note->SetLabelText(written ? Text("已删除 " + answer.origin + " 的" +
+                                      browser::KindLabel(answer.kind) + "权限。")
+                               : Text("无法保存网站权限。"));
+    Layout();
 }
 
 wxButton* CInternetOptionsDlg::MakeActionButton(wxWindow* parent, int id, const wxString& label,

@@ -7,7 +7,12 @@
 
 #include "browser/BrowserSettings.h"
 
+namespace browser {
+class PermissionStore;
+}
+
 class wxButton;
+class wxListBox;
 class wxStaticText;
 class wxTextCtrl;
 
@@ -17,6 +22,8 @@ struct InternetOptionsActions {
     std::function<void()> clearHistory;
     std::function<void()> deleteCookies;
     std::function<void()> deleteTemporaryFiles;
+    // The answers remembered for sites, listed for removal; null: none are kept.
+    browser::PermissionStore* permissions = nullptr;
 };
 
 // The "Internet选项" dialog: the web control's start page and search page, and clearing the
@@ -31,6 +38,8 @@ class CInternetOptionsDlg : public wxDialog {
         IDC_CLEAR_HISTORY,
         IDC_DELETE_COOKIES,
         IDC_DELETE_TEMPORARY_FILES,
+        IDC_SITE_PERMISSIONS,
+        IDC_FORGET_PERMISSION,
     };
 
     // currentUrl: what "使用当前页" takes; empty disables it.
@@ -43,6 +52,7 @@ class CInternetOptionsDlg : public wxDialog {
 
     wxTextCtrl* GetStartPageEdit() const { return startPage; }
     wxTextCtrl* GetSearchPageEdit() const { return searchPage; }
+    wxListBox* GetSitePermissionsList() const { return sitePermissions; }
     // The line that reports what a button did or why saving failed.
     wxString GetNote() const;
 
@@ -50,6 +60,8 @@ class CInternetOptionsDlg : public wxDialog {
     wxSizer* MakeStartPageBox();
     wxSizer* MakeSearchPageBox();
     wxSizer* MakeHistoryBox();
+    wxSizer* MakePermissionsBox();
+    void ListPermissions();
     wxSizer* MakeButtons();
     wxButton* MakeActionButton(wxWindow* parent, int id, const wxString& label,
                                const std::function<void()>& action);
@@ -60,6 +72,7 @@ class CInternetOptionsDlg : public wxDialog {
     void OnClearHistory(wxCommandEvent& event);
     void OnDeleteCookies(wxCommandEvent& event);
     void OnDeleteTemporaryFiles(wxCommandEvent& event);
+    void OnForgetPermission(wxCommandEvent& event);
     void OnOK(wxCommandEvent& event);
 
     const std::string currentUrl;
@@ -68,6 +81,8 @@ class CInternetOptionsDlg : public wxDialog {
     wxTextCtrl* startPage = nullptr;
     wxTextCtrl* searchPage = nullptr;
     wxStaticText* note = nullptr;
+    wxListBox* sitePermissions = nullptr;
+    wxButton* forgetPermission = nullptr;
 };
 
 // Runs the dialog modally; true when the user saved new settings.

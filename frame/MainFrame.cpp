@@ -4,6 +4,7 @@
 #include <wx/modalhook.h>
 #include <wx/utils.h>
 
+#include "browser/PermissionStore.h"
 #include "frame/AddressBox.h"
 #include "frame/AddressCompleter.h"
 #include "frame/FullScreen.h"
@@ -79,6 +80,8 @@ CMainFrame::CMainFrame() {
     const std::string bandSetting = profile.GetProfileString("", "BkBitmap", "");
     bandBitmap = LoadBandBitmap(bandSetting);
     bandFollowsTheme = FromUtf8(bandSetting).Trim().Trim(false).empty();
+    permissions =
+        std::make_unique<browser::PermissionStore>(browser::PermissionStore::DefaultPath());
     Bind(wxEVT_SIZE, &CMainFrame::OnSize, this);
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
 }

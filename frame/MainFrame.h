@@ -46,6 +46,9 @@ class wxFindReplaceDialog;
 class wxInfoBarGeneric;
 class wxNotifyEvent;
 
+namespace browser {
+class PermissionStore;
+}
 namespace platform {
 struct KeyStroke;
 class UrlHistory;
@@ -101,6 +104,8 @@ class CMainFrame : public wxFrame, public PageHost, public platform::RendezvousH
     // Asks whether a page may send a form's data again, one question at a time, once the
     // engine's call has returned.
     void ConfirmResubmit(CIEView& page, std::function<void(bool resend)> answer) override;
+    browser::PermissionStore* GetPermissions() const override;
+    void BringToFront(CIEView& page) override;
     // True when a page was closed and others remain; false when the only page was replaced.
     bool CloseCurrentPage();
     void CloseAllPages();
@@ -234,8 +239,8 @@ class CMainFrame : public wxFrame, public PageHost, public platform::RendezvousH
     void OnZoom(wxCommandEvent& event);
     void OnZoomStep(wxCommandEvent& event);
     void OnFocusAddress(wxCommandEvent& event);
-    // F6 and Shift+F6: the keyboard goes round the page, the address box, the toolbar, the
-    // tab strip and the restore offer, the ones on screen.
+    // F6 and Shift+F6: the keyboard goes round the page, its site's question, the address box,
+    // the toolbar, the tab strip and the restore offer, the ones on screen.
     void OnSwitchPane(wxCommandEvent& event);
     void OnSelectTab(wxCommandEvent& event);
     // True when the browser table's key was used; Esc is used only while the page loads.
@@ -313,6 +318,7 @@ class CMainFrame : public wxFrame, public PageHost, public platform::RendezvousH
     std::unique_ptr<HandOffReceiver> handOff;
     std::unique_ptr<LowMemoryMonitor> memoryMonitor;
     std::unique_ptr<platform::UrlHistory> history;
+    std::unique_ptr<browser::PermissionStore> permissions;
     wxFindReplaceDialog* findDialog = nullptr;
     std::unique_ptr<wxFindReplaceData> findData;
 

@@ -221,22 +221,29 @@ void CMainFrame::OnFocusAddress(wxCommandEvent&) {
 void CMainFrame::OnSwitchPane(wxCommandEvent& event) {
     wxWindow* const offer =
         restoreBar != nullptr && restoreBar->IsShown() ? restoreBar->FindWindow(wxID_YES) : nullptr;
-    const std::array<wxWindow*, 5> panes = {GetActivePage(), addressBar, toolBar, tabStrip, offer};
+    CIEView* const page = GetActivePage();
+    wxWindow* const question = page != nullptr ? page->GetPermissionBar() : nullptr;
+    // The page's question sits in the page: the keyboard in it is there, not in the page.
+    const std::array<wxWindow*, 6> panes = {page, question, addressBar, toolBar, tabStrip, offer};
     const int count = static_cast<int>(panes.size());
     // Where the keyboard is now; anywhere else counts as the page.
     wxWindow* const focus = wxWindow::FindFocus();
     const auto holds = [focus](const wxWindow* pane) {
         return pane != nullptr && focus != nullptr && (pane == focus || pane->IsDescendant(focus));
     };
-    const int current =
-        std::max<int>(std::find_if(panes.begin(), panes.end(), holds) - panes.begin(), 0) % count;
+    const auto last = std::find_if(panes.rbegin(), panes.rend(), holds);
+    const int current = last == panes.rend() ? 0 : static_cast<int>(panes.rend() - last) - 1;
     const int step = event.GetId() == res::ID_NEXT_PANE ? 1 : count - 1;
     for (int next = (current + step) % count; next != current; next = (next + step) % count) {
         wxWindow* const pane = panes[next];
         if (pane == nullptr || !pane->IsShownOnScreen()) {
             continue;
         }
-        pane->SetFocus();
+        if (pane == question) {
+            question->FindWindow(wxID_YES)->SetFocus();
+        } else {
+            pane->SetFocus();
+        }
         if (pane == addressBar) {
             addressBar->SelectAll();
         }
@@ -442,6 +449,7 @@ void CMainFrame::OnInternetOptions(wxCommandEvent& event) {
         actions.deleteCookies = [engine] { engine->ClearWebsiteData(true, false); };
         actions.deleteTemporaryFiles = [engine] { engine->ClearWebsiteData(false, true); };
     }
+    actions.permissions = permissions.get();
     const CIEView* const page = GetActivePage();
     ShowInternetOptions(this, page != nullptr ? page->GetControl()->GetLocationURL() : "",
                         std::move(actions));

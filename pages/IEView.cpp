@@ -1,9 +1,11 @@
 #include "pages/IEView.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "browser/TextSize.h"
 #include "pages/PageHost.h"
+#include "pages/PagePermissions.h"
 #include "platform/DiagLog.h"
 #include "platform/UrlHistory.h"
 
@@ -19,7 +21,12 @@ const platform::SessionPage* madeWaiting = nullptr;
 using platform::DiagLog;
 }  // namespace
 
-CIEView::CIEView() : serial(++pagesMade) {
+CIEView::CIEView()
+    : serial(++pagesMade),
+      permissions(std::make_unique<PagePermissions>(
+          *this, serial,
+          [this] { return GetHost() != nullptr ? Host().GetPermissions() : nullptr; },
+          [this] { FitControl(GetClientSize()); })) {
     Bind(wxEVT_SIZE, &CIEView::OnSize, this);
     Bind(wxEVT_SET_FOCUS, &CIEView::OnSetFocus, this);
 }
@@ -126,6 +133,7 @@ void CIEView::UpdateNavigationButtons() {
 void CIEView::OnActivateView(bool activate, CView* activated, CView* deactivated) {
     isActive = activate;
     lastShown = ++pageShows;
+    permissions->SetFront(activate);
     if (!activate) {
         AskForEditedText();
         return;
@@ -330,6 +338,24 @@ void CIEView::OnConfirmResubmit(const std::string& url, std::function<void(bool 
     Host().ConfirmResubmit(*this, std::move(answer));
 }
 
+void CIEView::OnPermissionRequest(const browser::PermissionRequest& request,
+                                  std::function<void(bool allow)> answer) {
+    permissions->Ask(request, std::move(answer));
+}
+
+void CIEView::OnPermissionRequestsDropped() {
+    permissions->DropAll();
+}
+
+void CIEView::OnNotificationClicked() {
+    DiagLog::Write("notification-clicked", {}, {{"page", serial}});
+    Host().BringToFront(*this);
+}
+
+wxWindow* CIEView::GetPermissionBar() const {
+    return permissions->ShownBar();
+}
+
 void CIEView::OnSize(wxSizeEvent& event) {
     event.Skip();
     FitControl(GetClientSize());
@@ -349,7 +375,12 @@ void CIEView::FitControl(const wxSize& size) {
     if (control == nullptr) {
         return;
     }
+    // A question of the page's site sits above it.
+    const int barHeight = std::min(permissions->BarHeight(), size.y);
+    if (wxWindow* const bar = permissions->ShownBar()) {
+        bar->SetSize(wxRect(0, 0, size.x, barHeight));
+    }
     if (wxWindow* const window = control->GetWindow()) {
-        window->SetSize(wxRect(wxPoint(0, 0), size));
+        window->SetSize(wxRect(wxPoint(0, barHeight), wxSize(size.x, size.y - barHeight)));
     }
 }

@@ -10,6 +10,8 @@
 #include "pages/CView.h"
 #include "platform/SessionFile.h"
 
+class PagePermissions;
+
 // One browser page: one tab's content. Turns its control's events into updates of its tab
 // and, while it is the active page and visible, of the frame.
 class CIEView : public CView, public browser::BrowserEvents {
@@ -89,6 +91,13 @@ class CIEView : public CView, public browser::BrowserEvents {
 
     void OnConfirmResubmit(const std::string& url,
                            std::function<void(bool resend)> answer) override;
+    void OnPermissionRequest(const browser::PermissionRequest& request,
+                             std::function<void(bool allow)> answer) override;
+    void OnPermissionRequestsDropped() override;
+    void OnNotificationClicked() override;
+
+    // The page's question whether its site may use something, while it shows; else null.
+    wxWindow* GetPermissionBar() const;
 
   protected:
     bool OnCreate(const CCreateContext& context) override;
@@ -124,4 +133,6 @@ class CIEView : public CView, public browser::BrowserEvents {
     // while it is in front or the answer is on its way. No one typed into a page never shown.
     std::optional<bool> editedText = false;
     unsigned editQuestions = 0;
+    // After serial, which it is made with.
+    std::unique_ptr<PagePermissions> permissions;
 };

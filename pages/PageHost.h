@@ -6,6 +6,9 @@
 class CIEView;
 class CView;
 
+namespace browser {
+class PermissionStore;
+}
 namespace platform {
 class UrlHistory;
 }
@@ -61,6 +64,13 @@ class PageHost {
     virtual void ConfirmResubmit(CIEView& page, std::function<void(bool resend)> answer) {
         answer(false);
     }
+
+    // The answers the user asked to be remembered for sites; null: none are, and every
+    // request is asked.
+    virtual browser::PermissionStore* GetPermissions() const { return nullptr; }
+    // The user went to the page from outside the window, as with a click on a notification
+    // it showed: the window and the page come to the front.
+    virtual void BringToFront(CIEView& page) {}
 
   protected:
     virtual void SetAddressText(const std::string& text) = 0;

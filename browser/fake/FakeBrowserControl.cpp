@@ -368,6 +368,21 @@ void FakeBrowserControl::FireConfirmResubmit(const std::string& url) {
     });
 }
 
+void FakeBrowserControl::FirePermissionRequest(const PermissionRequest& request) {
+    events.OnPermissionRequest(
+        request, [this, weak = std::weak_ptr<bool>(alive), documents = permissionDocument,
+                  kind = std::string(KindKey(request.kind))](bool allow) {
+            if (weak.lock() && documents == permissionDocument) {
+                calls.push_back(std::string("Permission ") + (allow ? "allow " : "deny ") + kind);
+            }
+        });
+}
+
+void FakeBrowserControl::FirePermissionRequestsDropped() {
+    ++permissionDocument;
+    events.OnPermissionRequestsDropped();
+}
+
 BrowserControl* FakeBrowserControl::FireNewWindow(const std::string& url) {
     BrowserControl* target = nullptr;
     bool cancel = false;

@@ -136,6 +136,12 @@ class FakeBrowserControl : public BrowserControl {
     // written down ("Resubmit resend", "Resubmit refused"); a resend loads url again.
     void FireConfirmResubmit(const std::string& url);
 
+    // The document asks to use something: the answer is written down ("Permission allow
+    // geolocation", "Permission deny camera"), unless the document went first.
+    void FirePermissionRequest(const PermissionRequest& request);
+    // The document that asked went: its requests still open are refused.
+    void FirePermissionRequestsDropped();
+
   private:
     enum class LoadKind { New, History, Reload, OwnPage };
 
@@ -157,6 +163,8 @@ class FakeBrowserControl : public BrowserControl {
     PreparedLoad prepared;
 
     std::vector<std::string> calls;
+    // Counts the documents that went with permission requests: an answer after is too late.
+    unsigned permissionDocument = 0;
     std::string location;
     std::string shownUrl;
     std::string shownSource;

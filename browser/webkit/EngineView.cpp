@@ -7,6 +7,7 @@
 
 #include "browser/BrowserSettings.h"
 #include "browser/RestrictedPort.h"
+#include "browser/webkit/DesktopNotifications.h"
 #include "browser/webkit/DialogFocus.h"
 #include "browser/webkit/DocumentText.h"
 #include "browser/webkit/DownloadPolicy.h"
@@ -202,6 +203,10 @@ EngineView::EngineView(GtkWidget* view, EngineView* related, bool openedByPage)
     g_signal_connect(object, "web-process-terminated", G_CALLBACK(&EngineView::OnTerminated), this);
     g_signal_connect(object, "close", G_CALLBACK(&EngineView::OnClose), this);
     g_signal_connect(object, "script-dialog", G_CALLBACK(&EngineView::OnScriptDialog), this);
+    g_signal_connect(object, "permission-request", G_CALLBACK(&EngineView::OnPermissionRequest),
+                     this);
+    g_signal_connect(object, "show-notification", G_CALLBACK(&EngineView::OnShowNotification),
+                     this);
     g_signal_connect(object, "authenticate", G_CALLBACK(&EngineView::OnAuthenticate), nullptr);
     g_signal_connect(webkit_web_view_get_back_forward_list(View()), "changed",
                      G_CALLBACK(&EngineView::OnHistoryChanged), this);
@@ -446,6 +451,10 @@ void EngineView::OnLoadChanged(WebKitWebView*, WebKitLoadEvent loadEvent, Engine
             // A link the pointer was over belongs to the document that went; the engine tells
             // of the new one's only once the pointer moves.
             self->SetStatus("");
+            // What the document that went asked for is no longer wanted.
+            if (self->permissions.RefuseAll()) {
+                self->Deliver([](BrowserEvents& sink) { sink.OnPermissionRequestsDropped(); });
+            }
             self->Deliver(
                 [url = self->Uri()](BrowserEvents& sink) { sink.OnNavigateComplete2(url); });
             break;
@@ -836,6 +845,61 @@ gboolean EngineView::OnScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, 
     }
     // The engine shows its own question.
     return FALSE;
+}
+
+gboolean EngineView::OnPermissionRequest(WebKitWebView*, WebKitPermissionRequest* request,
+                                         EngineView* self) {
+    self->AskPermission(request);
+    return TRUE;
+}
+
+void EngineView::AskPermission(WebKitPermissionRequest* request) {
+    const auto described = DescribeRequest(request, ShownUri());
+    if (!described) {
+        webkit_permission_request_deny(request);
+        return;
+    }
+    const unsigned id = permissions.Hold(request);
+    if (described->kind != PermissionKind::Notifications) {
+        AskPage(*described, id);
+        return;
+    }
+    AskForNotificationService(cancellable.get(), [this, id, asked = *described](bool running) {
+        if (running) {
+            AskPage(asked, id);
+            return;
+        }
+        platform::DiagLog::Write(
+            "permission-answer",
+            {{"kind", std::string(KindKey(asked.kind))}, {"answer", "deny"}, {"by", "no-service"}});
+        permissions.Answer(id, false);
+    });
+}
+
+void EngineView::AskPage(const PermissionRequest& request, unsigned id) {
+    Deliver([this, weak = std::weak_ptr<bool>(alive), request, id](BrowserEvents& sink) {
+        sink.OnPermissionRequest(request, [this, weak, id](bool allow) {
+            if (weak.lock()) {
+                permissions.Answer(id, allow);
+            }
+        });
+    });
+}
+
+gboolean EngineView::OnShowNotification(WebKitWebView* view, WebKitNotification* notification,
+                                        EngineView* self) {
+    const char* const title = webkit_notification_get_title(notification);
+    platform::DiagLog::Write("notification-shown", {{"title", title != nullptr ? title : ""}});
+    g_signal_connect_object(notification, "clicked", G_CALLBACK(&EngineView::OnNotificationClicked),
+                            view, G_CONNECT_DEFAULT);
+    ShowDesktopNotification(notification, SiteLabel(self->ShownUri()));
+    return TRUE;
+}
+
+void EngineView::OnNotificationClicked(WebKitNotification*, WebKitWebView* view) {
+    if (EngineView* const self = Of(view)) {
+        self->Deliver([](BrowserEvents& sink) { sink.OnNotificationClicked(); });
+    }
 }
 
 void EngineView::WatchLeaveQuestion() {

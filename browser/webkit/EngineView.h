@@ -13,6 +13,7 @@
 #include "browser/webkit/ContextMenu.h"
 #include "browser/webkit/Discard.h"
 #include "browser/webkit/DrawGate.h"
+#include "browser/webkit/Permissions.h"
 #include "browser/webkit/ProcessShare.h"
 #include "platform/GObjectPtr.h"
 
@@ -112,6 +113,16 @@ class EngineView {
     static void OnNotFound(WebKitFindController*, EngineView* self);
     static void OnClose(WebKitWebView*, EngineView* self);
     static gboolean OnScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, EngineView* self);
+    static gboolean OnPermissionRequest(WebKitWebView*, WebKitPermissionRequest* request,
+                                        EngineView* self);
+    static gboolean OnShowNotification(WebKitWebView* view, WebKitNotification* notification,
+                                       EngineView* self);
+    static void OnNotificationClicked(WebKitNotification*, WebKitWebView* view);
+
+    // Holds the request and asks the page; a notification request is refused without asking
+    // when the desktop has no service to show notifications.
+    void AskPermission(WebKitPermissionRequest* request);
+    void AskPage(const PermissionRequest& request, unsigned id);
     static gboolean OnAuthenticate(WebKitWebView*, WebKitAuthenticationRequest* request, gpointer);
 
     bool BeforeNavigate(const std::string& url);
@@ -186,6 +197,8 @@ class EngineView {
     ViewDiscard discard{View()};
     // Never used directly: it watches the view's own signals.
     DrawGate drawGate{View()};
+
+    HeldPermissions permissions;
 
     std::function<void()> onLoaded;
     std::function<void()> onStandbyEnded;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "browser/BrowserSettings.h"
+#include "browser/PermissionStore.h"
 #include "browser/SandboxProbe.h"
 #include "browser/webkit/Discard.h"
 #include "browser/webkit/Download.h"
@@ -55,6 +56,27 @@ void OnDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer) {
     Download::Start(download);
 }
 
+void FreeOrigins(GList* origins) {
+    g_list_free_full(origins, reinterpret_cast<GDestroyNotify>(&webkit_security_origin_unref));
+}
+
+// A new web process learns the sites the user let show notifications, and those refused, so
+// that their pages see the answer before they ask again.
+void TellNotificationAnswers(WebKitWebContext* context, gpointer) {
+    GList* allowed = nullptr;
+    GList* denied = nullptr;
+    const PermissionStore answers(PermissionStore::DefaultPath());
+    for (const RememberedAnswer& answer : answers.Answers()) {
+        if (answer.kind == PermissionKind::Notifications) {
+            GList*& list = answer.allow ? allowed : denied;
+            list = g_list_prepend(list, webkit_security_origin_new_for_uri(answer.origin.c_str()));
+        }
+    }
+    webkit_web_context_initialize_notification_permissions(context, allowed, denied);
+    FreeOrigins(allowed);
+    FreeOrigins(denied);
+}
+
 }  // namespace
 
 std::shared_ptr<WebKitEngine> WebKitEngine::Get() {
@@ -96,6 +118,8 @@ WebKitEngine::WebKitEngine(Key) {
 
     // Every download goes to a destination of our choosing, never to the engine's default.
     g_signal_connect(context.get(), "download-started", G_CALLBACK(&OnDownloadStarted), nullptr);
+    g_signal_connect(context.get(), "initialize-notification-permissions",
+                     G_CALLBACK(&TellNotificationAnswers), nullptr);
     // What a run that ended during its downloads left goes, once the first page is under way.
     g_idle_add_full(
         G_PRIORITY_LOW,

@@ -333,6 +333,28 @@ class AccessibilityTest(harness.E2ETestCase):
         # restored a page now and then logs a critical of the engine's own as it goes.
         harness.close_by_window_manager(self.x, self.frame_window(), program)
 
+    def test_a_sites_question_is_named_reached_with_f6_and_answered_by_keyboard(self):
+        self.server.pages["/geo.html"] = harness.html_page("Geo", "<h1>where</h1>", (
+            "<script>navigator.geolocation.getCurrentPosition("
+            "p => fetch('/geo-position'), e => fetch('/geo-error?code=' + e.code));</script>"))
+        program = self.open_on("/geo.html")
+        program.log.wait("permission-bar", page=1)
+        frame = self.wait_for_frame(
+            program, lambda f: accessibility.nodes(f, "push button", "允许(Y)"), "the question")
+        self.one(frame, "label", f"127.0.0.1:{self.server.port} 想要使用您的位置。")
+        self.one(frame, "push button", "拒绝(N)")
+        self.assertNotIn("checked", self.one(frame, "check box", "记住此决定(R)")["states"])
+        self.assertEqual(len(accessibility.nodes(frame, None, "权限请求")), 1)
+        self.activate_window()
+        self.keys("ctrl+l")
+        self.wait_for_frame(program, lambda f: self.focused(f) == [("text", "地址")],
+                            "the address box to have the keyboard")
+        self.press_until_focused(program, "shift+F6", ("push button", "允许(Y)"))
+        self.keys("Return")
+        program.log.wait("permission-answer", page=1, answer="allow", by="user", remembered=0)
+        # No location service here: the page hears that its position is unavailable (2).
+        self.server.wait_for_request("/geo-error?code=2")
+
     def test_a_download_row_says_whose_bar_and_buttons_it_shows(self):
         folder = os.path.join(self.x.home, DOWNLOADS)
         os.makedirs(folder)

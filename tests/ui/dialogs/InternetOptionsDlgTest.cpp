@@ -3,6 +3,7 @@
 #include <wx/ffile.h>
 #include <wx/filefn.h>
 #include <wx/frame.h>
+#include <wx/listbox.h>
 #include <wx/textctrl.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "browser/BrowserSettings.h"
+#include "browser/PermissionStore.h"
 #include "frame/InternetOptionsDlg.h"
 #include "tests/support/common/WxTestEnvironment.h"
 
@@ -48,7 +50,8 @@ class InternetOptionsDlgTest : public testing::Test {
     }
 
     InternetOptionsActions CountingActions() {
-        return {[this] { ++history; }, [this] { ++cookies; }, [this] { ++temporaryFiles; }};
+        return {[this] { ++history; }, [this] { ++cookies; }, [this] { ++temporaryFiles; },
+                nullptr};
     }
 
     std::string path;
@@ -184,6 +187,37 @@ INSTANTIATE_TEST_SUITE_P(
                     ActionCase{"DeleteCookies", Dlg::IDC_DELETE_COOKIES, 0, 1, 0},
                     ActionCase{"DeleteTemporaryFiles", Dlg::IDC_DELETE_TEMPORARY_FILES, 0, 0, 1}),
     [](const testing::TestParamInfo<ActionCase>& info) { return std::string(info.param.name); });
+
+TEST_F(InternetOptionsDlgTest, RemovingARememberedSiteForgetsItOnDisk) {
+    const std::string answers = path + ".permissions";
+    browser::PermissionStore store(answers);
+    ASSERT_TRUE(store.Remember("http://a.test:80", browser::PermissionKind::Geolocation, true));
+    ASSERT_TRUE(store.Remember("https://b.test:443", browser::PermissionKind::Camera, false));
+    InternetOptionsActions actions = CountingActions();
+    actions.permissions = &store;
+    Dlg dialog(Parent(), kCurrentUrl, actions, path);
+    wxListBox* const list = dialog.GetSitePermissionsList();
+    ASSERT_EQ(list->GetCount(), 2u);
+    EXPECT_EQ(list->GetString(0), wxString::FromUTF8("http://a.test:80  位置：允许"));
+    EXPECT_EQ(list->GetString(1), wxString::FromUTF8("https://b.test:443  摄像头：拒绝"));
+    EXPECT_FALSE(dialog.FindWindow(Dlg::IDC_FORGET_PERMISSION)->IsEnabled());
+
+    list->SetSelection(0);
+    wxCommandEvent chosen(wxEVT_LISTBOX, Dlg::IDC_SITE_PERMISSIONS);
+    chosen.SetEventObject(list);
+    chosen.SetInt(0);
+    list->ProcessWindowEvent(chosen);
+    ASSERT_TRUE(dialog.FindWindow(Dlg::IDC_FORGET_PERMISSION)->IsEnabled());
+    Click(&dialog, Dlg::IDC_FORGET_PERMISSION);
+
+    ASSERT_EQ(list->GetCount(), 1u);
+    EXPECT_EQ(list->GetString(0), wxString::FromUTF8("https://b.test:443  摄像头：拒绝"));
+    EXPECT_FALSE(dialog.FindWindow(Dlg::IDC_FORGET_PERMISSION)->IsEnabled());
+    const browser::PermissionStore reread(answers);
+    EXPECT_EQ(reread.Find("http://a.test:80", browser::PermissionKind::Geolocation), std::nullopt);
+    EXPECT_EQ(reread.Find("https://b.test:443", browser::PermissionKind::Camera), false);
+    EXPECT_FALSE(dialog.GetNote().empty());
+}
 
 TEST_F(InternetOptionsDlgTest, WhatCannotBeDoneIsDisabled) {
     InternetOptionsActions onlyCookies;
