@@ -40,7 +40,7 @@ std::set<int> CommandsWithTexts() {
 
 TEST(StringTable, EveryCommandHasAPromptAndATooltipSeparatedByOneLineBreak) {
     const std::set<int> commands = CommandsWithTexts();
-    ASSERT_EQ(commands.size(), 37u);
+    ASSERT_EQ(commands.size(), 38u);
     for (const int id : commands) {
         SCOPED_TRACE(id);
         const auto entry = LoadString(id);
