@@ -118,7 +118,7 @@ def main():
             run = PressureRun(bench, bus, options.pages)
             try:
                 run.open_pages()
-                rss, pss, _ = runner.settled(run)
+                rss, pss, _, _ = runner.settled(run)
                 figures["rss before"].append(rss)
                 figures["pss before"].append(pss)
                 figures["processes before"].append(len(run.web_processes()))
@@ -126,7 +126,7 @@ def main():
                 figures["discarded"].append(warned["discarded"])
                 runner.wait(lambda: len(run.web_processes()) <= options.pages - warned["discarded"],
                             "the discarded pages' web processes to end")
-                rss, pss, _ = runner.settled(run)
+                rss, pss, _, _ = runner.settled(run)
                 figures["rss after"].append(rss)
                 figures["pss after"].append(pss)
                 figures["processes after"].append(len(run.web_processes()))
