@@ -40,6 +40,7 @@ class PlacementTracker;
 class TabController;
 class TabMenu;
 class wxAnimationCtrl;
+class wxFileDialog;
 class wxMenu;
 class wxFindDialogEvent;
 class wxFindReplaceDialog;
@@ -333,6 +334,9 @@ class CMainFrame : public wxFrame, public PageHost, public platform::RendezvousH
     HistoryWindow* historyWindow = nullptr;
 
     DownloadsWindow* downloadsWindow = nullptr;
+    // Made once and kept: the toolkit's chooser, destroyed while it still reads its folder (a
+    // quick Esc), is written to by that read when it ends.
+    wxFileDialog* downloadDialog = nullptr;
     int downloadsToken = 0;
     std::size_t downloadsRunning = 0;
     // The downloads the downloads window has come up for.

@@ -74,14 +74,19 @@ void CMainFrame::OnDownloadChange(int id) {
 void CMainFrame::ChooseDownloadPath(int id, const std::string& folder, const std::string& name,
                                     const std::function<void(std::optional<std::string>)>& answer) {
     // The toolkit's own dialog asks before it lets the user pick a file that exists.
-    wxFileDialog dialog(this, Text("保存下载的文件"), Text(folder), Text(name),
-                        Text("所有文件 (*)|*"), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    if (downloadDialog == nullptr) {
+        downloadDialog =
+            new wxFileDialog(this, Text("保存下载的文件"), wxEmptyString, wxEmptyString,
+                             Text("所有文件 (*)|*"), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    }
+    downloadDialog->SetDirectory(Text(folder));
+    downloadDialog->SetFilename(Text(name));
     platform::DiagLog::Write("download-dialog", {{"folder", folder}, {"name", name}}, {{"id", id}});
-    if (dialog.ShowModal() != wxID_OK) {
+    if (downloadDialog->ShowModal() != wxID_OK) {
         answer(std::nullopt);
         return;
     }
-    const std::string path = dialog.GetPath().utf8_string();
+    const std::string path = downloadDialog->GetPath().utf8_string();
     platform::RememberSaveFolder(platform::Profile(), path);
     answer(path);
 }
