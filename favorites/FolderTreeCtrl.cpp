@@ -20,8 +20,8 @@
 #include "favorites/FavoritesFolder.h"
 #include "favorites/SortableStringArray.h"
 #include "kit/TreeAccessible.h"
-#include "platform/PathOpen.h"
 #include "platform/FileOps.h"
+#include "platform/PathOpen.h"
 
 namespace {
 

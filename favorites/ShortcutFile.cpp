@@ -1,8 +1,8 @@
 #include "favorites/ShortcutFile.h"
 
 #include "favorites/TextCodec.h"
-#include "platform/PathOpen.h"
 #include "platform/FileOps.h"
+#include "platform/PathOpen.h"
 #include "platform/UrlText.h"
 #include "platform/Utf8.h"
 
